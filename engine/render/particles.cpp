@@ -99,7 +99,8 @@ void ParticleSystem::Simulate(float dt, const EmitterPose& pose) {
                 float lerp = UsesRandom(emission.rateOverTime) ? _random.Value() : 1.0f;
                 float rate = std::max(0.0f, emission.rateOverTime.Evaluate(nt, lerp) * emission.rateOverTimeMultiplier);
                 float a0 = _rateCarry, a1 = a0 + rate * step;
-                int n = static_cast<int>(std::floor(a1));
+                // A hair of slack so rate × time lands on whole counts despite float steps.
+                int n = static_cast<int>(std::floor(a1 + 1e-4f));
                 for (int k = 1; k <= n; ++k) {
                     float s = (static_cast<float>(k) - a0) / rate;  // seconds into this step
                     EmitOne(pose, nt, dt - (consumed + s));
