@@ -14,7 +14,7 @@ namespace {
 struct Scene {
     std::unique_ptr<RenderBackend> backend = CreateOffscreenBackend(1280, 720);
     std::unique_ptr<Painter> painter = std::make_unique<Painter>(*backend);
-    ParticleSystem particles{11};
+    ParticleSimulation particles{11};
     std::vector<SpriteDraw> sprites;
     CameraView view;
     TextureId texture;
@@ -32,7 +32,7 @@ struct Scene {
         particles.main.startSize = MinMaxCurve::Between(0.1f, 0.25f);
         particles.main.startColor = MinMaxGradient(Color{1, 0.6f, 0.2f, 1}, Color{1, 0.9f, 0.5f, 0.6f});
         particles.main.simulationSpace = SimulationSpace::World;
-        particles.shape.shapeType = ParticleSystem::ShapeType::Circle;
+        particles.shape.shapeType = ParticleSimulation::ShapeType::Circle;
         particles.shape.radius = 5.5f;
         particles.emission.rateOverTime = 0.0f;
         particles.emission.bursts = {{0, 5000.0f, 1, 0.1f, 1}};
@@ -94,13 +94,13 @@ void BM_RenderParticlesAndSprites(benchmark::State& state) {
 BENCHMARK(BM_RenderParticlesAndSprites)->Name("Render/Frame5000Particles500Sprites")->Unit(benchmark::kMillisecond);
 
 void BM_ParticleSimulate(benchmark::State& state) {
-    ParticleSystem ps(3);
+    ParticleSimulation ps(3);
     ps.main.maxParticles = 5000;
     ps.main.startLifetime = 1000.0f;
     ps.velocityOverLifetime.enabled = true;
     ps.velocityOverLifetime.y = 1.0f;
     ps.colorOverLifetime.enabled = true;
-    ps.colorOverLifetime.color = MinMaxGradient(RenderGradient::TwoColors(Color{1, 1, 1, 1}, Color{1, 0, 0, 0}));
+    ps.colorOverLifetime.color = MinMaxGradient(TwoColorGradient(Color{1, 1, 1, 1}, Color{1, 0, 0, 0}));
     ps.emission.bursts = {{0, 5000.0f, 1, 0.1f, 1}};
     ps.Play();
     ps.Simulate(0.02f);

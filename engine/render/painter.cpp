@@ -96,14 +96,14 @@ void Painter::DrawSprite(const SpriteDraw& s) {
     _list.AddQuad(s.texture, s.blend, q);
 }
 
-void Painter::DrawParticles(const ParticleSystem& ps, const Color& tint) {
+void Painter::DrawParticles(const ParticleSimulation& ps, const Color& tint) {
     const auto& parts = ps.Particles();
     if (parts.empty()) return;
     const auto& r = ps.renderer;
     TextureId tex = r.texture ? r.texture : _softDot;
     int base = _list.Begin(tex, r.blend, parts.size() * 4, parts.size() * 6);
     int v = base;
-    const bool stretch = r.renderMode == ParticleSystem::RenderMode::Stretch;
+    const bool stretch = r.renderMode == ParticleSimulation::RenderMode::Stretch;
     for (const Particle& p : parts) {
         Vec3 world = ps.WorldPosition(p);
         Vec3 s;
@@ -141,7 +141,7 @@ void Painter::DrawParticles(const ParticleSystem& ps, const Color& tint) {
     _list.End();
 }
 
-void Painter::DrawTrail(const Trail& trail, const Color& tint) {
+void Painter::DrawTrail(const TrailSimulation& trail, const Color& tint) {
     const auto& pts = trail.Points();
     // Newest first: the live head, then points by increasing age.
     struct Node {

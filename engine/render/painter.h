@@ -49,8 +49,8 @@ public:
     void DrawMesh(const ColorMesh& mesh, const Mat4& model, const Color& tint = Color::White());
     void DrawShape(const VectorShape& shape, const Mat4& model, const Color& tint = Color::White());
     void DrawSprite(const SpriteDraw& sprite);
-    void DrawParticles(const ParticleSystem& system, const Color& tint = Color::White());
-    void DrawTrail(const Trail& trail, const Color& tint = Color::White());
+    void DrawParticles(const ParticleSimulation& system, const Color& tint = Color::White());
+    void DrawTrail(const TrailSimulation& trail, const Color& tint = Color::White());
     void DrawLight(const Vec3& position, const Light2DParams& light);
     // Debug lines keep a constant width in pixels.
     void DrawWorldLine(const Vec3& a, const Vec3& b, float pixelWidth, const Color& color);

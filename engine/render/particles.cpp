@@ -35,9 +35,9 @@ bool UsesRandom(const MinMaxCurve& c) {
 }
 }  // namespace
 
-bool ParticleSystem::IsEmitting() const { return _playing && _emitting; }
+bool ParticleSimulation::IsEmitting() const { return _playing && _emitting; }
 
-void ParticleSystem::Play() {
+void ParticleSimulation::Play() {
     if (_stopped) {
         _random.Seed(_seed);
         _time = 0;
@@ -51,26 +51,26 @@ void ParticleSystem::Play() {
     _emitting = true;
 }
 
-void ParticleSystem::Stop(bool clear) {
+void ParticleSimulation::Stop(bool clear) {
     _playing = false;
     _emitting = false;
     _stopped = true;
     if (clear) _particles.clear();
 }
 
-void ParticleSystem::Finish() {
+void ParticleSimulation::Finish() {
     // A one-shot system stops emitting at the end of its duration and stops playing once empty.
     _emitting = false;
     _stopped = true;
 }
 
-void ParticleSystem::Emit(int count, const EmitterPose& pose) {
+void ParticleSimulation::Emit(int count, const EmitterPose& pose) {
     _pose = pose;
     float nt = Clamp01(_time / std::max(main.duration, kMinDuration));
     for (int i = 0; i < count; ++i) EmitOne(pose, nt, 0);
 }
 
-void ParticleSystem::Simulate(float dt, const EmitterPose& pose) {
+void ParticleSimulation::Simulate(float dt, const EmitterPose& pose) {
     _pose = pose;
     if (!(dt > 0)) return;
     // Live particles first; the new ones below are aged by the part of dt after their birth.
@@ -138,7 +138,7 @@ void ParticleSystem::Simulate(float dt, const EmitterPose& pose) {
     if (_playing && !_emitting && _particles.empty()) _playing = false;
 }
 
-void ParticleSystem::EmitOne(const EmitterPose& pose, float nt, float preAge) {
+void ParticleSimulation::EmitOne(const EmitterPose& pose, float nt, float preAge) {
     if (static_cast<int>(_particles.size()) >= main.maxParticles) return;
     Particle p;
     for (float& r : p.random) r = _random.Value();
@@ -188,7 +188,7 @@ void ParticleSystem::EmitOne(const EmitterPose& pose, float nt, float preAge) {
     _particles.push_back(p);
 }
 
-void ParticleSystem::StepParticle(Particle& p, float dt) const {
+void ParticleSimulation::StepParticle(Particle& p, float dt) const {
     float t = Clamp01(p.age / p.lifetime);
     if (main.gravityModifier != 0) {
         Vec3 g = kGravity * main.gravityModifier;
@@ -216,12 +216,12 @@ void ParticleSystem::StepParticle(Particle& p, float dt) const {
                  : p.startSize;
 }
 
-Vec3 ParticleSystem::WorldPosition(const Particle& p) const {
+Vec3 ParticleSimulation::WorldPosition(const Particle& p) const {
     if (main.simulationSpace == SimulationSpace::World) return p.position;
     return _pose.position + _pose.rotation * (_pose.scale * p.position);
 }
 
-Vec3 ParticleSystem::WorldVelocity(const Particle& p) const {
+Vec3 ParticleSimulation::WorldVelocity(const Particle& p) const {
     if (main.simulationSpace == SimulationSpace::World) return p.currentVelocity;
     return _pose.rotation * p.currentVelocity;
 }

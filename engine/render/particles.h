@@ -53,7 +53,7 @@ struct ParticleBurst {
     float probability = 1;
 };
 
-class ParticleSystem {
+class ParticleSimulation {
 public:
     struct MainModule {
         float duration = 5;
@@ -107,7 +107,7 @@ public:
 
     struct SizeOverLifetimeModule {
         bool enabled = false;
-        MinMaxCurve size = MinMaxCurve::FromCurve(RenderCurve::Linear(0, 1, 1, 1));
+        MinMaxCurve size = MinMaxCurve::FromCurve(AnimationCurve::Linear(0, 1, 1, 1));
         float sizeMultiplier = 1;
     } sizeOverLifetime;
 
@@ -120,7 +120,7 @@ public:
         TextureId texture;  // none: the soft dot
     } renderer;
 
-    explicit ParticleSystem(uint32_t seed = 1) : _seed(seed), _random(seed) {}
+    explicit ParticleSimulation(uint32_t seed = 1) : _seed(seed), _random(seed) {}
 
     void SetSeed(uint32_t seed) {
         _seed = seed;

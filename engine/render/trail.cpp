@@ -2,7 +2,7 @@
 
 namespace tf {
 
-void Trail::Update(float dt, const Vec3& head) {
+void TrailSimulation::Update(float dt, const Vec3& head) {
     if (dt > 0) {
         for (auto& p : _points) p.age += dt;
         while (!_points.empty() && _points.front().age >= time) _points.pop_front();
@@ -19,17 +19,17 @@ void Trail::Update(float dt, const Vec3& head) {
     }
 }
 
-void Trail::Clear() {
+void TrailSimulation::Clear() {
     _points.clear();
     _hasHead = false;
 }
 
-float Trail::WidthAt(float age) const {
+float TrailSimulation::WidthAt(float age) const {
     float t = time > 0 ? Clamp01(age / time) : 1.0f;
     return widthCurve.Evaluate(t) * widthMultiplier;
 }
 
-Color Trail::ColorAt(float age) const {
+Color TrailSimulation::ColorAt(float age) const {
     float t = time > 0 ? Clamp01(age / time) : 1.0f;
     return colorGradient.Evaluate(t);
 }

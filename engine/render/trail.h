@@ -8,7 +8,7 @@
 
 namespace tf {
 
-class Trail {
+class TrailSimulation {
 public:
     struct Point {
         Vec3 position{0};
@@ -17,9 +17,9 @@ public:
 
     float time = 5;
     float minVertexDistance = 0.1f;
-    RenderCurve widthCurve = RenderCurve::Constant(1);
+    AnimationCurve widthCurve = AnimationCurve::Constant(0, 1, 1);
     float widthMultiplier = 0.1f;
-    RenderGradient colorGradient;
+    Gradient colorGradient;
     bool emitting = true;
 
     // Ages the points by dt and follows the head to `head`.

@@ -6,8 +6,8 @@ namespace tf {
 namespace {
 
 // A system that only emits what a test asks for: no rate, long life, fixed step.
-ParticleSystem Quiet(float lifetime = 100) {
-    ParticleSystem ps(7);
+ParticleSimulation Quiet(float lifetime = 100) {
+    ParticleSimulation ps(7);
     ps.main.startLifetime = lifetime;
     ps.main.duration = 10;
     ps.main.maxParticles = 100000;
@@ -15,7 +15,7 @@ ParticleSystem Quiet(float lifetime = 100) {
     return ps;
 }
 
-void Advance(ParticleSystem& ps, float seconds, float dt = 0.02f) {
+void Advance(ParticleSimulation& ps, float seconds, float dt = 0.02f) {
     int steps = static_cast<int>(std::lround(seconds / dt));
     for (int i = 0; i < steps; ++i) ps.Simulate(dt);
 }
@@ -29,7 +29,7 @@ TEST(Particles, RateEmitsRateTimesTime) {
         {10, 1, 1, 0.02f, 10}, {10, 1, 2.5f, 0.1f, 25}, {50, 0.5f, 2, 1.0f / 60, 50}, {3, 1, 1, 0.5f, 3}, {0, 1, 2, 0.02f, 0},
     };
     for (const auto& c : cases) {
-        ParticleSystem ps = Quiet();
+        ParticleSimulation ps = Quiet();
         ps.emission.rateOverTime = c.rate;
         ps.emission.rateOverTimeMultiplier = c.multiplier;
         ps.Play();
@@ -54,7 +54,7 @@ TEST(Particles, BurstsFireAtTheirTimesAndCycles) {
         {{0, 5.0f, 1, 1.0f, 0}, 1, 0},      // never by probability
     };
     for (const auto& c : cases) {
-        ParticleSystem ps = Quiet();
+        ParticleSimulation ps = Quiet();
         ps.emission.bursts = {c.burst};
         ps.Play();
         Advance(ps, c.seconds);
@@ -63,14 +63,14 @@ TEST(Particles, BurstsFireAtTheirTimesAndCycles) {
 }
 
 TEST(Particles, LoopingRepeatsBurstsEachCycleAndOneShotsEnd) {
-    ParticleSystem loop = Quiet();
+    ParticleSimulation loop = Quiet();
     loop.main.duration = 1;
     loop.emission.bursts = {{0, 4.0f, 1, 0.1f, 1}};
     loop.Play();
     Advance(loop, 3.5f);
     EXPECT_EQ(loop.ParticleCount(), 16);
 
-    ParticleSystem once = Quiet(0.5f);
+    ParticleSimulation once = Quiet(0.5f);
     once.main.duration = 1;
     once.main.loop = false;
     once.emission.bursts = {{0, 4.0f, 1, 0.1f, 1}};
@@ -84,7 +84,7 @@ TEST(Particles, LoopingRepeatsBurstsEachCycleAndOneShotsEnd) {
 }
 
 TEST(Particles, ParticlesDieAtTheirLifetime) {
-    ParticleSystem ps = Quiet(1.0f);
+    ParticleSimulation ps = Quiet(1.0f);
     ps.emission.bursts = {{0, 10.0f, 1, 0.1f, 1}};
     ps.Play();
     ps.Simulate(0.5f);
@@ -95,7 +95,7 @@ TEST(Particles, ParticlesDieAtTheirLifetime) {
     EXPECT_EQ(ps.ParticleCount(), 0);
 
     // A steady stream settles at rate × lifetime.
-    ParticleSystem stream = Quiet(0.5f);
+    ParticleSimulation stream = Quiet(0.5f);
     stream.emission.rateOverTime = 40.0f;
     stream.Play();
     Advance(stream, 3);
@@ -103,7 +103,7 @@ TEST(Particles, ParticlesDieAtTheirLifetime) {
 }
 
 TEST(Particles, StopKeepsLiveParticlesUntilTheyDie) {
-    ParticleSystem ps = Quiet(1.0f);
+    ParticleSimulation ps = Quiet(1.0f);
     ps.emission.rateOverTime = 20.0f;
     ps.Play();
     Advance(ps, 0.5f);
@@ -119,7 +119,7 @@ TEST(Particles, StopKeepsLiveParticlesUntilTheyDie) {
     EXPECT_EQ(ps.ParticleCount(), 0);
     EXPECT_FALSE(ps.IsAlive());
 
-    ParticleSystem cleared = Quiet();
+    ParticleSimulation cleared = Quiet();
     cleared.emission.rateOverTime = 20.0f;
     cleared.Play();
     Advance(cleared, 0.5f);
@@ -128,7 +128,7 @@ TEST(Particles, StopKeepsLiveParticlesUntilTheyDie) {
 }
 
 TEST(Particles, DisabledEmissionEmitsNothingButKeepsPlaying) {
-    ParticleSystem ps = Quiet();
+    ParticleSimulation ps = Quiet();
     ps.emission.rateOverTime = 20.0f;
     ps.Play();
     Advance(ps, 0.5f);
@@ -140,7 +140,7 @@ TEST(Particles, DisabledEmissionEmitsNothingButKeepsPlaying) {
 }
 
 TEST(Particles, StartDelayHoldsEmissionBack) {
-    ParticleSystem ps = Quiet();
+    ParticleSimulation ps = Quiet();
     ps.main.startDelay = 1.0f;
     ps.emission.rateOverTime = 10.0f;
     ps.Play();
@@ -152,16 +152,16 @@ TEST(Particles, StartDelayHoldsEmissionBack) {
 
 TEST(Particles, SeededSystemsRepeatExactly) {
     auto make = [](uint32_t seed) {
-        ParticleSystem ps(seed);
+        ParticleSimulation ps(seed);
         ps.main.startSpeed = MinMaxCurve::Between(1, 5);
         ps.main.startSize = MinMaxCurve::Between(0.1f, 0.4f);
         ps.main.startColor = MinMaxGradient(Color{1, 0, 0, 1}, Color{0, 0, 1, 1});
         ps.emission.rateOverTime = 30.0f;
-        ps.shape.shapeType = ParticleSystem::ShapeType::Circle;
+        ps.shape.shapeType = ParticleSimulation::ShapeType::Circle;
         ps.Play();
         return ps;
     };
-    ParticleSystem a = make(42), b = make(42), c = make(43);
+    ParticleSimulation a = make(42), b = make(42), c = make(43);
     for (int i = 0; i < 60; ++i) {
         a.Simulate(1.0f / 60);
         b.Simulate(1.0f / 60);
@@ -188,7 +188,7 @@ TEST(Particles, SeededSystemsRepeatExactly) {
 }
 
 TEST(Particles, StartValuesStayWithinTheirRanges) {
-    ParticleSystem ps = Quiet();
+    ParticleSimulation ps = Quiet();
     ps.main.startSize = MinMaxCurve::Between(0.2f, 0.5f);
     ps.main.startSizeMultiplier = 2;
     const Color lo{1, 0, 0, 1}, hi{0, 0, 1, 0.5f};
@@ -207,8 +207,8 @@ TEST(Particles, StartValuesStayWithinTheirRanges) {
 }
 
 TEST(Particles, ShapesEmitWhereAndWhereToTheySay) {
-    ParticleSystem cone = Quiet();
-    cone.shape.shapeType = ParticleSystem::ShapeType::Cone;
+    ParticleSimulation cone = Quiet();
+    cone.shape.shapeType = ParticleSimulation::ShapeType::Cone;
     cone.shape.angle = 20;
     cone.shape.radius = 0;
     cone.main.startSpeed = 1.0f;
@@ -218,14 +218,14 @@ TEST(Particles, ShapesEmitWhereAndWhereToTheySay) {
         EXPECT_LE(angle, 20.0f + 1e-3f);
         EXPECT_NEAR(glm::length(p.velocity), 1.0f, 1e-5f);
     }
-    ParticleSystem circle = Quiet();
-    circle.shape.shapeType = ParticleSystem::ShapeType::Circle;
+    ParticleSimulation circle = Quiet();
+    circle.shape.shapeType = ParticleSimulation::ShapeType::Circle;
     circle.shape.radius = 2;
     circle.shape.radiusThickness = 0;
     circle.Emit(50);
     for (const auto& p : circle.Particles()) EXPECT_NEAR(glm::length(p.position), 2.0f, 1e-4f);
-    ParticleSystem edge = Quiet();
-    edge.shape.shapeType = ParticleSystem::ShapeType::Edge;
+    ParticleSimulation edge = Quiet();
+    edge.shape.shapeType = ParticleSimulation::ShapeType::Edge;
     edge.shape.radius = 3;
     edge.Emit(50);
     for (const auto& p : edge.Particles()) {
@@ -237,7 +237,7 @@ TEST(Particles, ShapesEmitWhereAndWhereToTheySay) {
 
 TEST(Particles, WorldSpaceParticlesStayBehindAMovingEmitterLocalOnesFollow) {
     for (auto space : {SimulationSpace::World, SimulationSpace::Local}) {
-        ParticleSystem ps = Quiet();
+        ParticleSimulation ps = Quiet();
         ps.main.simulationSpace = space;
         ps.main.startSpeed = 0.0f;
         ps.shape.enabled = false;
@@ -249,7 +249,7 @@ TEST(Particles, WorldSpaceParticlesStayBehindAMovingEmitterLocalOnesFollow) {
 }
 
 TEST(Particles, VelocityOverLifetimeUsesMultipliersAndSpeedModifier) {
-    ParticleSystem ps = Quiet();
+    ParticleSimulation ps = Quiet();
     ps.shape.enabled = false;
     ps.main.startSpeed = 2.0f;  // along +Y
     ps.velocityOverLifetime.enabled = true;
@@ -268,14 +268,14 @@ TEST(Particles, VelocityOverLifetimeUsesMultipliersAndSpeedModifier) {
 }
 
 TEST(Particles, ColourAndSizeFollowTheParticleAge) {
-    ParticleSystem ps = Quiet(2.0f);
+    ParticleSimulation ps = Quiet(2.0f);
     ps.shape.enabled = false;
     ps.main.startColor = Color{1, 1, 1, 1};
     ps.main.startSize = 2.0f;
     ps.colorOverLifetime.enabled = true;
-    ps.colorOverLifetime.color = MinMaxGradient(RenderGradient({{Color{1, 1, 1}, 0}}, {{1, 0}, {0, 1}}));
+    ps.colorOverLifetime.color = MinMaxGradient(Gradient({{Color{1, 1, 1}, 0}}, {{1, 0}, {0, 1}}));
     ps.sizeOverLifetime.enabled = true;
-    ps.sizeOverLifetime.size = MinMaxCurve::FromCurve(RenderCurve::Linear(0, 1, 1, 0));
+    ps.sizeOverLifetime.size = MinMaxCurve::FromCurve(AnimationCurve::Linear(0, 1, 1, 0));
     ps.Emit(1);
     ps.Simulate(0.5f);
     EXPECT_NEAR(ps.Particles()[0].color.a, 0.75f, 1e-4f);
@@ -283,7 +283,7 @@ TEST(Particles, ColourAndSizeFollowTheParticleAge) {
 }
 
 TEST(Particles, MaxParticlesCapsTheCount) {
-    ParticleSystem ps = Quiet();
+    ParticleSimulation ps = Quiet();
     ps.main.maxParticles = 25;
     ps.emission.bursts = {{0, 100.0f, 1, 0.1f, 1}};
     ps.Play();

@@ -109,16 +109,16 @@ TEST_F(Picture, EnglishAndRussianTextDrawInsideTheirBoxes) {
 
 TEST_F(Picture, ParticlesTrailsAndLightsReachThePicture) {
     CameraView view = Camera();
-    ParticleSystem ps(3);
+    ParticleSimulation ps(3);
     ps.shape.enabled = false;
     ps.main.startSpeed = 0.0f;
     ps.main.startSize = 1.0f;
     ps.main.startColor = Color{1, 0.5f, 0, 1};
     ps.renderer.blend = BlendMode::Alpha;
     ps.Emit(1, EmitterPose{{3, -1, 0}});
-    Trail trail;
+    TrailSimulation trail;
     trail.widthMultiplier = 0.3f;
-    trail.colorGradient = RenderGradient::Solid(Color{0, 0, 1, 1});
+    trail.colorGradient = Gradient::Solid(Color{0, 0, 1, 1});
     trail.Update(0, {-4, -2, 0});
     trail.Update(0.1f, {-2, -2, 0});
     painter->Begin(view, kSky);
