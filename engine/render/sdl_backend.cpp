@@ -55,6 +55,8 @@ public:
         if (_window) {
             SDL_DestroyWindow(_window);
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            // The window brought up SDL's system services (D-Bus among them); only SDL_Quit frees them.
+            if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
         }
     }
     SdlBackend(const SdlBackend&) = delete;

@@ -2,7 +2,7 @@
 
 namespace tf {
 
-void TrailSimulation::Update(float dt, const Vec3& head) {
+void TrailSimulation::Advance(float dt, const Vec3& head) {
     if (dt > 0) {
         for (auto& p : _points) p.age += dt;
         while (!_points.empty() && _points.front().age >= time) _points.pop_front();

@@ -23,7 +23,7 @@ public:
     bool emitting = true;
 
     // Ages the points by dt and follows the head to `head`.
-    void Update(float dt, const Vec3& head);
+    void Advance(float dt, const Vec3& head);
     void Clear();
     // Oldest first; the head itself is drawn after the newest point.
     const std::deque<Point>& Points() const { return _points; }

@@ -119,8 +119,8 @@ TEST_F(Picture, ParticlesTrailsAndLightsReachThePicture) {
     TrailSimulation trail;
     trail.widthMultiplier = 0.3f;
     trail.colorGradient = Gradient::Solid(Color{0, 0, 1, 1});
-    trail.Update(0, {-4, -2, 0});
-    trail.Update(0.1f, {-2, -2, 0});
+    trail.Advance(0, {-4, -2, 0});
+    trail.Advance(0.1f, {-2, -2, 0});
     painter->Begin(view, kSky);
     painter->DrawParticles(ps);
     painter->DrawTrail(trail);

@@ -10,18 +10,18 @@ TEST(TrailSimulation, PointsFallOffAfterTheTrailTime) {
     TrailSimulation t;
     t.time = 1;
     t.minVertexDistance = 0.5f;
-    for (int i = 0; i <= 20; ++i) t.Update(0.1f, {static_cast<float>(i), 0, 0});  // 1 unit per 0.1 s
+    for (int i = 0; i <= 20; ++i) t.Advance(0.1f, {static_cast<float>(i), 0, 0});  // 1 unit per 0.1 s
     // Only points younger than one second remain.
     ASSERT_FALSE(t.Points().empty());
     for (const auto& p : t.Points()) EXPECT_LT(p.age, 1.0f);
     EXPECT_EQ(t.Points().size(), 10u);
     // Small moves add no point.
     size_t n = t.Points().size();
-    t.Update(0.0f, {20.2f, 0, 0});
+    t.Advance(0.0f, {20.2f, 0, 0});
     EXPECT_EQ(t.Points().size(), n);
     // No longer emitting: the trail detaches and empties after its time.
     t.emitting = false;
-    t.Update(1.0f, {30, 0, 0});
+    t.Advance(1.0f, {30, 0, 0});
     EXPECT_TRUE(t.Points().empty());
     EXPECT_FALSE(t.HasHead());
 }
