@@ -113,13 +113,3 @@ BENCHMARK(BM_ParticleSimulate)->Name("Render/ParticleSimulate5000")->Unit(benchm
 
 }  // namespace
 }  // namespace tf
-
-// The benchmark executable has no shared main yet; this one is weak so a common bench main, once
-// there, takes its place without a clash.
-__attribute__((weak)) int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
