@@ -159,6 +159,17 @@ int RunWindow(const AppOptions& options, Runtime& rt) {
     }
     RenderBackend* window = backend.get();
     rt.AddService(std::make_unique<RenderService>(std::move(backend)));
+    // The window's focus and the system's background/foreground switches become application notices.
+    const int notices = AddSdlEventListener([&rt](const SDL_Event& e) {
+        if (e.type == SDL_WINDOWEVENT) {
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) rt.NotifyFocus(true);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) rt.NotifyFocus(false);
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) rt.NotifyPause(true);
+            if (e.window.event == SDL_WINDOWEVENT_RESTORED) rt.NotifyPause(false);
+        }
+        if (e.type == SDL_APP_WILLENTERBACKGROUND) rt.NotifyPause(true);
+        if (e.type == SDL_APP_DIDENTERFOREGROUND) rt.NotifyPause(false);
+    });
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     while (!rt.QuitRequested()) {
@@ -171,6 +182,7 @@ int RunWindow(const AppOptions& options, Runtime& rt) {
         last = now;
         rt.Frame(dt);
     }
+    RemoveSdlEventListener(notices);
     return kExitOk;
 }
 
