@@ -7,8 +7,9 @@
 namespace tf {
 
 namespace {
-// Positions are sums of many steps; a clip counts as run out this close to its end.
-constexpr double kEndSlack = 1e-6;
+// Positions are sums of many steps (and frame times arrive as floats); a clip counts as run out
+// within a tenth of a sample of its end.
+constexpr double kEndSlack = 0.1;
 }  // namespace
 
 Mixer::Mixer(int outputRate) : _rate(outputRate > 0 ? outputRate : kAudioRate) {}
