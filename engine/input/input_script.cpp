@@ -28,7 +28,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double kTimeEpsilon = 1e-9;
+// Frame times arrive as floats; their sums fall short of round times by far less than this.
+constexpr double kTimeEpsilon = 1e-4;
 
 int LineAt(const std::string& text, size_t offset) {
     offset = std::min(offset, text.size());
