@@ -50,13 +50,3 @@ void Mix64Voices(benchmark::State& state) {
 BENCHMARK(Mix64Voices)->Name("Audio/Mix64Voices");
 
 }  // namespace
-
-// The bench target links Google Benchmark without its main; this one steps aside (weak) as soon
-// as a shared bench main is added.
-__attribute__((weak)) int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

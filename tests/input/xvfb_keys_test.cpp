@@ -87,7 +87,7 @@ ButtonState PumpUntil(InputState& state, const ButtonState& want) {
     return state.Buttons();
 }
 
-TEST(XvfbChild, KeysReachTheButtons) {
+TEST(XvfbChild, DISABLED_KeysReachTheButtons) {
     const char* report = std::getenv(kReportVar);
     if (!report) GTEST_SKIP() << "runs as the child of InputXvfb.XdotoolKeysReachTheVirtualButtons";
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -138,7 +138,7 @@ TEST(InputXvfb, XdotoolKeysReachTheVirtualButtons) {
     const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
     ASSERT_GT(n, 0);
     self[n] = 0;
-    const pid_t child = Spawn({self, "--gtest_filter=XvfbChild.KeysReachTheButtons"},
+    const pid_t child = Spawn({self, "--gtest_filter=XvfbChild.DISABLED_KeysReachTheButtons", "--gtest_also_run_disabled_tests"},
                               {"DISPLAY=:" + display, "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0",
                                std::string(kReportVar) + "=" + report});
     ASSERT_GT(child, 0);
