@@ -69,7 +69,9 @@ std::string Parse(const std::string& text, std::map<std::string, Value, std::les
     if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object()) return "no \"values\" object";
     for (const auto& [key, entry] : doc["values"].items()) {
         if (!entry.is_object() || entry.size() != 1) return "bad entry \"" + key + "\"";
-        const auto& [kind, v] = *entry.items().begin();
+        auto first = entry.begin();
+        const std::string& kind = first.key();
+        const nlohmann::json& v = first.value();
         if (kind == "int") {
             if (!v.is_number_integer()) return "bad int \"" + key + "\"";
             int64_t i = v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max())

@@ -19,7 +19,13 @@ constexpr int32_t kMaxStars = 3;
 int32_t ReadInt(const nlohmann::json& j, const char* name, int32_t lo, int32_t hi, int32_t def) {
     auto it = j.find(name);
     if (it == j.end() || it->is_null()) return def;
-    if (!it->is_number_integer()) throw std::runtime_error(std::string("\"") + name + "\" is not an integer");
+    if (!it->is_number()) throw std::runtime_error(std::string("\"") + name + "\" is not a number");
+    if (it->is_number_float()) {
+        // Too big for a 64-bit integer, or written with a fraction.
+        double d = it->get<double>();
+        if (std::isnan(d)) return def;
+        return static_cast<int32_t>(std::clamp<double>(std::trunc(d), lo, hi));
+    }
     if (it->is_number_unsigned()) {
         uint64_t u = it->get<uint64_t>();
         return u > static_cast<uint64_t>(hi) ? hi : std::max(lo, static_cast<int32_t>(u));
@@ -197,7 +203,7 @@ void PlayerData::Load() {
     for (const auto& file : files) {
         std::optional<PlayerPlanetResult> record;
         if (!SaveLoadHelper::LoadSafe(record, file)) continue;
-        const std::string& id = record->PlanetId;
+        const std::string id = record->PlanetId;
         // The id becomes a file name at the next save, so it must be a plain name, and each
         // planet must come from one file only.
         if (!IsValidPlanetId(id)) {

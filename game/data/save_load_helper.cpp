@@ -8,8 +8,9 @@ namespace tf {
 
 std::filesystem::path SaveLoadHelper::BakPath(const std::filesystem::path& path) {
     std::filesystem::path bak = path;
-    std::filesystem::path ext = path.extension();
-    bak.replace_extension(ext.string() + "_bak");
+    std::string ext = path.extension().string();
+    bak.replace_extension();
+    bak += ext + "_bak";
     return bak;
 }
 
