@@ -24,12 +24,9 @@ public:
     template <class T>
     static bool Save(const T& data, const std::filesystem::path& path) {
         std::string text;
-        try {
-            nlohmann::ordered_json json = data;
-            text = json.dump();
-        } catch (const std::exception& e) {
+        if (!ToText(data, text)) {
             Log::Error("Error on Save file - " + path.string());
-            Log::Error(e.what());
+            Log::Error(text);
             return false;
         }
         return WriteText(text, path);
@@ -45,6 +42,13 @@ public:
         data.reset();
         std::string text;
         if (!ReadText(path, text)) return false;
+        return FromText(data, text, path);
+    }
+
+    // Deserialises `text`; a failure is logged as a load failure of `path`.
+    template <class T>
+    static bool FromText(std::optional<T>& data, const std::string& text, const std::filesystem::path& path) {
+        data.reset();
         try {
             T value{};
             nlohmann::json::parse(text).get_to(value);
@@ -52,6 +56,19 @@ public:
             return true;
         } catch (const std::exception& e) {
             LoadError(path, e.what());
+            return false;
+        }
+    }
+
+    // The document text Save writes.
+    template <class T>
+    static bool ToText(const T& data, std::string& text) {
+        try {
+            nlohmann::ordered_json json = data;
+            text = json.dump();
+            return true;
+        } catch (const std::exception& e) {
+            text = e.what();
             return false;
         }
     }
