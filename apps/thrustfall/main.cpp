@@ -1,1 +1,14 @@
-int main() { return 0; }
+#include <iostream>
+
+#include "engine/app/app.h"
+
+int main(int argc, char** argv) {
+    tf::AppOptions options;
+    std::string error;
+    if (!tf::ParseArgs(argc, argv, &options, &error)) {
+        if (!error.empty()) std::cerr << "thrustfall: " << error << "\n";
+        std::cerr << tf::Usage();
+        return error.empty() ? tf::kExitOk : tf::kExitBadInput;
+    }
+    return tf::RunApp(options);
+}

@@ -1,0 +1,263 @@
+#include "engine/core/fields.h"
+
+#include <cstdio>
+
+#include "engine/core/project.h"
+
+namespace tf {
+
+LayerMask LayerMask::GetMask(std::initializer_list<std::string> names) {
+    uint32_t v = 0;
+    for (auto& n : names) {
+        const int i = ProjectSettings::Current().LayerIndex(n);
+        if (i >= 0) v |= 1u << i;
+    }
+    return LayerMask(v);
+}
+
+namespace detail {
+
+std::string_view JsonKind(const Json& v) {
+    switch (v.type()) {
+        case Json::value_t::null: return "null";
+        case Json::value_t::boolean: return "a boolean";
+        case Json::value_t::string: return "a string";
+        case Json::value_t::array: return "an array";
+        case Json::value_t::object: return "an object";
+        default: return "a number";
+    }
+}
+
+bool DecodeObject(const std::vector<FieldInfo>& fields, const std::unordered_map<std::string, size_t>& index,
+                  void* obj, const Json& j, FieldContext& c, std::initializer_list<std::string_view> reserved) {
+    bool ok = true;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        bool skip = false;
+        for (auto r : reserved) skip |= r == it.key();
+        if (skip) continue;
+        auto s = c.Member(it.key());
+        auto f = index.find(it.key());
+        if (f == index.end()) {
+            c.Error("unknown field");
+            ok = false;
+            continue;
+        }
+        ok &= fields[f->second].decode(obj, it.value(), c);
+    }
+    return ok;
+}
+
+bool DecodeRefString(const Json& v, FieldContext& c, std::string* ref) {
+    if (v.is_null()) {
+        ref->clear();
+        return true;
+    }
+    if (!v.is_string() || v.get<std::string>().size() < 2 || v.get<std::string>()[0] != '#') {
+        c.Error("expected a reference \"#id/Child/Path\" or null");
+        return false;
+    }
+    if (!c.refs) {
+        c.Error("references to scene objects are not allowed here");
+        return false;
+    }
+    *ref = v.get<std::string>();
+    return true;
+}
+
+}  // namespace detail
+
+bool FieldCodec<Quat>::Decode(Quat& out, const Json& v, FieldContext& c) {
+    if (v.is_number()) {
+        out = Transform::EulerToQuat({0, 0, v.get<float>()});
+        return true;
+    }
+    Vec3 e;
+    if (!v.is_array() || v.size() != 3) {
+        c.Error("expected Euler degrees [x, y, z] or a number for z");
+        return false;
+    }
+    if (!FieldCodec<Vec3>::Decode(e, v, c)) return false;
+    out = Transform::EulerToQuat(e);
+    return true;
+}
+
+namespace {
+int Hex(char ch) {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+    return -1;
+}
+}  // namespace
+
+bool FieldCodec<Color>::Decode(Color& out, const Json& v, FieldContext& c) {
+    if (v.is_string()) {
+        const std::string s = v.get<std::string>();
+        if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
+            float ch[4] = {1, 1, 1, 1};
+            bool good = true;
+            for (size_t i = 0; i + 1 < s.size(); i += 2) {
+                const int hi = Hex(s[i + 1]), lo = Hex(s[i + 2]);
+                if (hi < 0 || lo < 0) good = false;
+                ch[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
+            }
+            if (good) {
+                out = {ch[0], ch[1], ch[2], ch[3]};
+                return true;
+            }
+        }
+        c.Error("expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]");
+        return false;
+    }
+    float f[4] = {1, 1, 1, 1};
+    if (!detail::DecodeFloats<4>(f, v, c, 3, "a colour [r, g, b] or [r, g, b, a]")) return false;
+    out = {f[0], f[1], f[2], f[3]};
+    return true;
+}
+
+bool FieldCodec<AnimationCurve>::Decode(AnimationCurve& out, const Json& v, FieldContext& c) {
+    const Json* keys = &v;
+    if (v.is_object()) {
+        if (!v.contains("keys")) {
+            c.Error("expected {\"keys\": [...]}");
+            return false;
+        }
+        keys = &v["keys"];
+    }
+    if (!keys->is_array()) {
+        c.Error("expected curve keys [[time, value, inTangent, outTangent], ...]");
+        return false;
+    }
+    std::vector<Keyframe> frames;
+    bool ok = true;
+    for (size_t i = 0; i < keys->size(); ++i) {
+        auto s = c.Index(i);
+        const Json& k = (*keys)[i];
+        Keyframe f;
+        if (k.is_array() && (k.size() == 2 || k.size() == 4)) {
+            bool nums = true;
+            for (auto& x : k) nums &= x.is_number();
+            if (!nums) {
+                c.Error("expected numbers");
+                ok = false;
+                continue;
+            }
+            f.time = k[0].get<float>();
+            f.value = k[1].get<float>();
+            if (k.size() == 4) {
+                f.inTangent = k[2].get<float>();
+                f.outTangent = k[3].get<float>();
+            }
+        } else if (k.is_object() && k.contains("time") && k.contains("value")) {
+            auto num = [&](const char* name, float& dst) {
+                if (!k.contains(name)) return true;
+                if (!k[name].is_number()) return false;
+                dst = k[name].get<float>();
+                return true;
+            };
+            if (!num("time", f.time) || !num("value", f.value) || !num("inTangent", f.inTangent) ||
+                !num("outTangent", f.outTangent)) {
+                c.Error("expected numbers");
+                ok = false;
+                continue;
+            }
+        } else {
+            c.Error("expected a key [time, value] or [time, value, inTangent, outTangent]");
+            ok = false;
+            continue;
+        }
+        frames.push_back(f);
+    }
+    if (!ok) return false;
+    out.SetKeys(std::move(frames));
+    return true;
+}
+
+bool FieldCodec<Gradient>::Decode(Gradient& out, const Json& v, FieldContext& c) {
+    if (!v.is_object()) {
+        c.Error("expected {\"colorKeys\": [[t, r, g, b], ...], \"alphaKeys\": [[t, a], ...]}");
+        return false;
+    }
+    bool ok = true;
+    std::vector<GradientColorKey> colors;
+    std::vector<GradientAlphaKey> alphas;
+    GradientMode mode = GradientMode::Blend;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        auto s = c.Member(it.key());
+        const Json& list = it.value();
+        if (it.key() == "mode") {
+            if (list == "Blend") {
+                mode = GradientMode::Blend;
+            } else if (list == "Fixed") {
+                mode = GradientMode::Fixed;
+            } else {
+                c.Error("expected \"Blend\" or \"Fixed\"");
+                ok = false;
+            }
+            continue;
+        }
+        const bool isColor = it.key() == "colorKeys";
+        if (!isColor && it.key() != "alphaKeys") {
+            c.Error("unknown field");
+            ok = false;
+            continue;
+        }
+        if (!list.is_array()) {
+            c.Error("expected an array");
+            ok = false;
+            continue;
+        }
+        for (size_t i = 0; i < list.size(); ++i) {
+            auto si = c.Index(i);
+            const Json& k = list[i];
+            const size_t want = isColor ? 4 : 2;
+            bool good = k.is_array() && (k.size() == want || (isColor && k.size() == 5));
+            if (good)
+                for (auto& x : k) good &= x.is_number();
+            if (!good) {
+                c.Error(isColor ? "expected [time, r, g, b]" : "expected [time, alpha]");
+                ok = false;
+                continue;
+            }
+            if (isColor) {
+                colors.push_back({Color(k[1].get<float>(), k[2].get<float>(), k[3].get<float>()), k[0].get<float>()});
+            } else {
+                alphas.push_back({k[1].get<float>(), k[0].get<float>()});
+            }
+        }
+    }
+    if (!ok) return false;
+    out = Gradient(std::move(colors), std::move(alphas), mode);
+    return true;
+}
+
+bool FieldCodec<LayerMask>::Decode(LayerMask& out, const Json& v, FieldContext& c) {
+    if (v.is_number_integer()) {
+        out = LayerMask(static_cast<uint32_t>(v.get<int64_t>()));
+        return true;
+    }
+    if (v.is_string() && (v == "Everything" || v == "Nothing")) {
+        out = v == "Everything" ? LayerMask::Everything() : LayerMask::Nothing();
+        return true;
+    }
+    if (!v.is_array()) {
+        c.Error("expected a list of layer names");
+        return false;
+    }
+    uint32_t bits = 0;
+    bool ok = true;
+    for (size_t i = 0; i < v.size(); ++i) {
+        auto s = c.Index(i);
+        const int index = v[i].is_string() ? ProjectSettings::Current().LayerIndex(v[i].get<std::string>()) : -1;
+        if (index < 0) {
+            c.Error("unknown layer " + v[i].dump());
+            ok = false;
+            continue;
+        }
+        bits |= 1u << index;
+    }
+    if (ok) out = LayerMask(bits);
+    return ok;
+}
+
+}  // namespace tf

@@ -1,0 +1,446 @@
+#pragma once
+// Designer-set fields. Each component, data-asset or record type lists its fields once, by the
+// names the designers use:
+//
+//   static void Fields(FieldList<Stalactite>& f) {
+//       f.Add("Force", &Stalactite::Force);
+//   }
+//
+// and the content loader fills them from JSON, reporting every fault with its file and field path.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/curve.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/types.h"
+
+namespace tf {
+
+class GameObject;
+class Transform;
+class Component;
+class DataAsset;
+class Template;
+
+using Json = nlohmann::json;
+
+struct LoadError {
+    std::string file;
+    std::string path;
+    std::string message;
+    std::string ToString() const { return path.empty() ? file + ": " + message : file + " " + path + ": " + message; }
+};
+
+class FieldContext;
+
+// Where references to objects in the same file wait until every object of the file exists.
+class RefSink {
+public:
+    virtual ~RefSink() = default;
+    virtual void Defer(const std::string& ref, std::function<bool(GameObject*, FieldContext&)> apply,
+                       const FieldContext& at) = 0;
+};
+
+class FieldContext {
+public:
+    FieldContext(std::string file_, std::vector<LoadError>* errors_, RefSink* refs_ = nullptr)
+        : file(std::move(file_)), errors(errors_), refs(refs_) {}
+
+    std::string file;  // as shown in messages: content/scenes/Demo.json
+    std::string path;  // objects[3].components[1].Force
+    std::vector<LoadError>* errors;
+    RefSink* refs;
+
+    void Error(const std::string& message) const { errors->push_back({file, path, message}); }
+
+    class Scoped {
+    public:
+        Scoped(std::string& p, size_t len) : _p(p), _len(len) {}
+        ~Scoped() { _p.resize(_len); }
+        Scoped(const Scoped&) = delete;
+        Scoped& operator=(const Scoped&) = delete;
+
+    private:
+        std::string& _p;
+        size_t _len;
+    };
+    [[nodiscard]] Scoped Member(std::string_view name) {
+        const size_t len = path.size();
+        if (!path.empty()) path += '.';
+        path += name;
+        return Scoped(path, len);
+    }
+    [[nodiscard]] Scoped Index(size_t i) {
+        const size_t len = path.size();
+        path += '[' + std::to_string(i) + ']';
+        return Scoped(path, len);
+    }
+};
+
+// Names for enum fields, given once per enum type (inside namespace tf):
+//   TF_ENUM_NAMES(ShowHideState, {"Hidden", ShowHideState::Hidden}, {"Shown", ShowHideState::Shown})
+template <class E>
+struct EnumNames {
+    static const std::vector<std::pair<std::string, E>>& Get() {
+        static const std::vector<std::pair<std::string, E>> none;
+        return none;
+    }
+};
+#define TF_ENUM_NAMES(E, ...)                                                 \
+    template <>                                                               \
+    struct EnumNames<E> {                                                     \
+        static const std::vector<std::pair<std::string, E>>& Get() {          \
+            static const std::vector<std::pair<std::string, E>> v{__VA_ARGS__}; \
+            return v;                                                         \
+        }                                                                     \
+    };
+
+// A set of layers, written in content as a list of layer names.
+struct LayerMask {
+    uint32_t value = 0xFFFFFFFFu;
+    constexpr LayerMask() = default;
+    constexpr explicit LayerMask(uint32_t v) : value(v) {}
+    constexpr bool Contains(int layer) const { return layer >= 0 && layer < 32 && (value >> layer) & 1u; }
+    static LayerMask Everything() { return LayerMask(0xFFFFFFFFu); }
+    static LayerMask Nothing() { return LayerMask(0); }
+    // From layer names of the project settings; unknown names are skipped.
+    static LayerMask GetMask(std::initializer_list<std::string> names);
+    friend constexpr bool operator==(LayerMask, LayerMask) = default;
+};
+
+template <class T, class Enable = void>
+struct FieldCodec;
+
+template <class T>
+class FieldList;
+
+namespace detail {
+template <class T>
+concept HasFields = requires(FieldList<T>& f) { T::Fields(f); };
+
+struct RecordInfo {
+    std::vector<FieldInfo> fields;
+    std::unordered_map<std::string, size_t> index;
+};
+// Decodes the members of a JSON object into obj through fields; names in `reserved` are skipped.
+bool DecodeObject(const std::vector<FieldInfo>& fields, const std::unordered_map<std::string, size_t>& index,
+                  void* obj, const Json& j, FieldContext& c, std::initializer_list<std::string_view> reserved);
+DataAsset* LoadAssetField(const Json& v, const std::type_info& expected, const char* expectedName, FieldContext& c,
+                          bool* ok);
+const Template* LoadTemplateField(const Json& v, FieldContext& c, bool* ok);
+bool DecodeRefString(const Json& v, FieldContext& c, std::string* ref);
+std::string_view JsonKind(const Json& v);
+}  // namespace detail
+
+template <class T>
+class FieldList {
+public:
+    template <class B, class M>
+    void Add(std::string name, M B::*member) {
+        static_assert(std::is_base_of_v<B, T>, "field of an unrelated type");
+        fields.push_back({std::move(name), [member](void* obj, const Json& v, FieldContext& c) {
+                              B* b = static_cast<T*>(obj);
+                              return FieldCodec<M>::Decode(b->*member, v, c);
+                          }});
+    }
+    // A field with its own decoding.
+    void AddCustom(std::string name, std::function<bool(T&, const Json&, FieldContext&)> fn) {
+        fields.push_back({std::move(name), [fn = std::move(fn)](void* obj, const Json& v, FieldContext& c) {
+                              return fn(*static_cast<T*>(obj), v, c);
+                          }});
+    }
+    // The fields of a base class.
+    template <class B>
+    void Inherit() {
+        static_assert(std::is_base_of_v<B, T>);
+        FieldList<B> base;
+        B::Fields(base);
+        for (auto& f : base.fields) {
+            fields.push_back({f.name, [d = f.decode](void* obj, const Json& v, FieldContext& c) {
+                                  B* b = static_cast<T*>(obj);
+                                  return d(static_cast<void*>(b), v, c);
+                              }});
+        }
+    }
+
+    std::vector<FieldInfo> fields;
+};
+
+// ---- codecs ----
+
+template <>
+struct FieldCodec<bool> {
+    static bool Decode(bool& out, const Json& v, FieldContext& c) {
+        if (!v.is_boolean()) {
+            c.Error("expected true or false");
+            return false;
+        }
+        out = v.get<bool>();
+        return true;
+    }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static bool Decode(T& out, const Json& v, FieldContext& c) {
+        if (v.is_number_integer() || v.is_number_unsigned()) {
+            out = v.get<T>();
+            return true;
+        }
+        if (v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<int64_t>(v.get<double>()))) {
+            out = static_cast<T>(v.get<double>());
+            return true;
+        }
+        c.Error("expected an integer");
+        return false;
+    }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static bool Decode(T& out, const Json& v, FieldContext& c) {
+        if (!v.is_number()) {
+            c.Error("expected a number");
+            return false;
+        }
+        out = v.get<T>();
+        return true;
+    }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static bool Decode(std::string& out, const Json& v, FieldContext& c) {
+        if (!v.is_string()) {
+            c.Error("expected a string");
+            return false;
+        }
+        out = v.get<std::string>();
+        return true;
+    }
+};
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static bool Decode(E& out, const Json& v, FieldContext& c) {
+        const auto& names = EnumNames<E>::Get();
+        if (v.is_string()) {
+            for (auto& [n, e] : names) {
+                if (n == v.get<std::string>()) {
+                    out = e;
+                    return true;
+                }
+            }
+            std::string list;
+            for (auto& [n, e] : names) list += (list.empty() ? "" : ", ") + n;
+            c.Error("unknown value \"" + v.get<std::string>() + "\" (expected one of: " + list + ")");
+            return false;
+        }
+        if (v.is_number_integer()) {
+            const auto n = v.get<int64_t>();
+            if (!names.empty()) {
+                bool known = false;
+                for (auto& [nm, e] : names) known |= static_cast<int64_t>(e) == n;
+                if (!known) {
+                    c.Error("no value numbered " + std::to_string(n));
+                    return false;
+                }
+            }
+            out = static_cast<E>(n);
+            return true;
+        }
+        c.Error("expected a name or a number");
+        return false;
+    }
+};
+
+namespace detail {
+template <int N>
+bool DecodeFloats(float* out, const Json& v, FieldContext& c, int minCount, const char* what) {
+    if (v.is_number() && minCount <= 1) {
+        for (int i = 0; i < N; ++i) out[i] = v.get<float>();
+        return true;
+    }
+    if (!v.is_array() || static_cast<int>(v.size()) < minCount || static_cast<int>(v.size()) > N) {
+        c.Error(std::string("expected ") + what);
+        return false;
+    }
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (!v[i].is_number()) {
+            c.Error(std::string("expected ") + what);
+            return false;
+        }
+        out[i] = v[i].get<float>();
+    }
+    return true;
+}
+}  // namespace detail
+
+template <>
+struct FieldCodec<Vec2> {
+    static bool Decode(Vec2& out, const Json& v, FieldContext& c) {
+        float f[2] = {0, 0};
+        if (!detail::DecodeFloats<2>(f, v, c, 2, "[x, y]")) return false;
+        out = {f[0], f[1]};
+        return true;
+    }
+};
+template <>
+struct FieldCodec<Vec3> {
+    static bool Decode(Vec3& out, const Json& v, FieldContext& c) {
+        float f[3] = {0, 0, 0};
+        if (!detail::DecodeFloats<3>(f, v, c, 2, "[x, y] or [x, y, z]")) return false;
+        out = {f[0], f[1], f[2]};
+        return true;
+    }
+};
+template <>
+struct FieldCodec<Vec4> {
+    static bool Decode(Vec4& out, const Json& v, FieldContext& c) {
+        float f[4] = {0, 0, 0, 0};
+        if (!detail::DecodeFloats<4>(f, v, c, 4, "[x, y, z, w]")) return false;
+        out = {f[0], f[1], f[2], f[3]};
+        return true;
+    }
+};
+// Rotations are written as Euler degrees [x, y, z], or one number for z.
+template <>
+struct FieldCodec<Quat> {
+    static bool Decode(Quat& out, const Json& v, FieldContext& c);
+};
+// [r, g, b], [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
+template <>
+struct FieldCodec<Color> {
+    static bool Decode(Color& out, const Json& v, FieldContext& c);
+};
+// [[time, value, inTangent, outTangent], ...] or {"keys": [...]}; keys may also be objects.
+template <>
+struct FieldCodec<AnimationCurve> {
+    static bool Decode(AnimationCurve& out, const Json& v, FieldContext& c);
+};
+// {"colorKeys": [[t, r, g, b], ...], "alphaKeys": [[t, a], ...], "mode": "Blend" | "Fixed"}
+template <>
+struct FieldCodec<Gradient> {
+    static bool Decode(Gradient& out, const Json& v, FieldContext& c);
+};
+// ["Default", "Lander"] by layer names, or a number.
+template <>
+struct FieldCodec<LayerMask> {
+    static bool Decode(LayerMask& out, const Json& v, FieldContext& c);
+};
+
+// References to objects in the same file: "#id/Child/Path"; null for none.
+template <class T>
+struct FieldCodec<Ref<T>> {
+    static bool Decode(Ref<T>& out, const Json& v, FieldContext& c) {
+        std::string ref;
+        if (!detail::DecodeRefString(v, c, &ref)) return false;
+        if (ref.empty()) {
+            out.Reset();
+            return true;
+        }
+        c.refs->Defer(ref, [&out, ref](GameObject* go, FieldContext& ctx) { return Bind(out, go, ref, ctx); }, c);
+        return true;
+    }
+    static bool Bind(Ref<T>& out, GameObject* go, const std::string& ref, FieldContext& ctx);
+};
+
+// Data assets and templates: "@path/in/content".
+template <class T>
+struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<DataAsset, T>>> {
+    static bool Decode(T*& out, const Json& v, FieldContext& c) {
+        bool ok = true;
+        DataAsset* a = detail::LoadAssetField(v, typeid(T), typeid(T).name(), c, &ok);
+        if (!ok) return false;
+        out = a ? dynamic_cast<T*>(a) : nullptr;
+        if (a && !out) {
+            c.Error("asset is not of the expected type");
+            return false;
+        }
+        return true;
+    }
+};
+template <>
+struct FieldCodec<const Template*> {
+    static bool Decode(const Template*& out, const Json& v, FieldContext& c) {
+        bool ok = true;
+        out = detail::LoadTemplateField(v, c, &ok);
+        return ok;
+    }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static bool Decode(std::vector<T>& out, const Json& v, FieldContext& c) {
+        if (!v.is_array()) {
+            c.Error("expected an array");
+            return false;
+        }
+        std::vector<T> items(v.size());
+        bool ok = true;
+        for (size_t i = 0; i < v.size(); ++i) {
+            auto scope = c.Index(i);
+            ok &= FieldCodec<T>::Decode(items[i], v[i], c);
+        }
+        if (!ok) return false;
+        // References captured the address of the elements above; move them into place element by
+        // element is not safe, so the vector is swapped as a whole (buffers move, elements stay).
+        out.swap(items);
+        return true;
+    }
+};
+
+// Plain records held by value: any type with static Fields() that is not a runtime object.
+template <class T>
+struct FieldCodec<T, std::enable_if_t<detail::HasFields<T> && !std::is_base_of_v<Object, T>>> {
+    static const detail::RecordInfo& Info() {
+        static const detail::RecordInfo info = [] {
+            FieldList<T> list;
+            T::Fields(list);
+            detail::RecordInfo r;
+            r.fields = std::move(list.fields);
+            for (size_t i = 0; i < r.fields.size(); ++i) r.index[r.fields[i].name] = i;
+            return r;
+        }();
+        return info;
+    }
+    static bool Decode(T& out, const Json& v, FieldContext& c) {
+        if (!v.is_object()) {
+            c.Error("expected an object");
+            return false;
+        }
+        return detail::DecodeObject(Info().fields, Info().index, &out, v, c, {});
+    }
+};
+
+}  // namespace tf
+
+#include "engine/core/gameobject.h"
+
+namespace tf {
+template <class T>
+bool FieldCodec<Ref<T>>::Bind(Ref<T>& out, GameObject* go, const std::string& ref, FieldContext& ctx) {
+    if constexpr (std::is_same_v<T, GameObject>) {
+        out = go;
+    } else if constexpr (std::is_same_v<T, Transform>) {
+        out = go->transform();
+    } else {
+        T* comp = go->GetComponent<T>();
+        if (!comp) {
+            ctx.Error("\"" + ref + "\" has no component of the referenced type");
+            return false;
+        }
+        out = comp;
+    }
+    return true;
+}
+}  // namespace tf

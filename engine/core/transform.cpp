@@ -1,0 +1,210 @@
+#include "engine/core/transform.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/gameobject.h"
+
+namespace tf {
+
+Quat Transform::EulerToQuat(const Vec3& d) {
+    const Quat qx = glm::angleAxis(d.x * kDeg2Rad, Vec3(1, 0, 0));
+    const Quat qy = glm::angleAxis(d.y * kDeg2Rad, Vec3(0, 1, 0));
+    const Quat qz = glm::angleAxis(d.z * kDeg2Rad, Vec3(0, 0, 1));
+    return glm::normalize(qy * qx * qz);
+}
+
+namespace {
+float Wrap360(float deg) {
+    float r = std::fmod(deg, 360.0f);
+    if (r < 0) r += 360.0f;
+    if (r >= 360.0f) r -= 360.0f;
+    return r;
+}
+}  // namespace
+
+Vec3 Transform::QuatToEuler(const Quat& q) {
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+    // glm is column-major: m[col][row]. R = Ry * Rx * Rz.
+    auto R = [&](int row, int col) { return m[col][row]; };
+    const float sx = std::clamp(-R(1, 2), -1.0f, 1.0f);
+    float x = std::asin(sx);
+    float y, z;
+    if (std::fabs(sx) < 0.9999f) {
+        y = std::atan2(R(0, 2), R(2, 2));
+        z = std::atan2(R(1, 0), R(1, 1));
+    } else {
+        y = std::atan2(-R(2, 0), R(0, 0));
+        z = 0;
+    }
+    return {Wrap360(x * kRad2Deg), Wrap360(y * kRad2Deg), Wrap360(z * kRad2Deg)};
+}
+
+void Transform::Invalidate(bool scaleChanged) {
+    _worldDirty = true;
+    ++_poseStamp;
+    if (scaleChanged) ++_scaleStamp;
+    for (Transform* c : _children) c->Invalidate(scaleChanged);
+}
+
+void Transform::SetLocalPosition(const Vec3& p) {
+    _localPosition = p;
+    Invalidate(false);
+}
+void Transform::SetLocalRotation(const Quat& q) {
+    _localRotation = glm::normalize(q);
+    Invalidate(false);
+}
+Vec3 Transform::localEulerAngles() const { return QuatToEuler(_localRotation); }
+void Transform::SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(EulerToQuat(degrees)); }
+void Transform::SetLocalScale(const Vec3& s) {
+    _localScale = s;
+    Invalidate(true);
+}
+
+const Mat4& Transform::localToWorldMatrix() const {
+    if (_worldDirty) {
+        Mat4 local = glm::translate(Mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
+                     glm::scale(Mat4(1.0f), _localScale);
+        _world = _parent ? _parent->localToWorldMatrix() * local : local;
+        _worldDirty = false;
+    }
+    return _world;
+}
+Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+Vec3 Transform::position() const { return Vec3(localToWorldMatrix()[3]); }
+
+void Transform::SetPosition(const Vec3& p) {
+    if (!_parent) {
+        SetLocalPosition(p);
+    } else {
+        SetLocalPosition(Vec3(_parent->worldToLocalMatrix() * Vec4(p, 1.0f)));
+    }
+}
+
+Quat Transform::rotation() const {
+    return _parent ? glm::normalize(_parent->rotation() * _localRotation) : _localRotation;
+}
+void Transform::SetRotation(const Quat& q) {
+    SetLocalRotation(_parent ? glm::inverse(_parent->rotation()) * q : q);
+}
+Vec3 Transform::eulerAngles() const { return QuatToEuler(rotation()); }
+void Transform::SetEulerAngles(const Vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
+void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+void Transform::Rotate(const Vec3& eulerDegrees) { SetLocalRotation(_localRotation * EulerToQuat(eulerDegrees)); }
+
+Vec3 Transform::lossyScale() const {
+    Vec3 s = _localScale;
+    for (const Transform* p = _parent; p; p = p->_parent) s *= p->_localScale;
+    return s;
+}
+
+Vec3 Transform::TransformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1.0f)); }
+Vec3 Transform::InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocalMatrix() * Vec4(p, 1.0f)); }
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return _children[static_cast<size_t>(index)];
+}
+
+int Transform::GetSiblingIndex() const {
+    const std::vector<Transform*>* list = nullptr;
+    if (_parent) {
+        list = &_parent->_children;
+    } else if (gameObject() && gameObject()->scene()) {
+        return gameObject()->scene()->RootIndexOf(gameObject());
+    }
+    if (!list) return 0;
+    auto it = std::find(list->begin(), list->end(), this);
+    return static_cast<int>(it - list->begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (!_parent) {
+        if (gameObject() && gameObject()->scene()) gameObject()->scene()->SetRootIndex(gameObject(), index);
+        return;
+    }
+    auto& list = _parent->_children;
+    list.erase(std::find(list.begin(), list.end(), this));
+    index = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + index, this);
+}
+void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
+
+bool Transform::IsChildOf(const Transform* other) const {
+    for (const Transform* t = this; t; t = t->_parent)
+        if (t == other) return true;
+    return false;
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->_parent) t = t->_parent;
+    return t;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty() && cur) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part.empty()) continue;
+        const Transform* next = nullptr;
+        for (Transform* c : cur->_children) {
+            if (c->gameObject()->name() == part) {
+                next = c;
+                break;
+            }
+        }
+        cur = next;
+    }
+    return const_cast<Transform*>(cur);
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == _parent || parent == this) return;
+    if (parent && parent->IsChildOf(this)) return;  // would make a cycle
+    GameObject* go = gameObject();
+    const Vec3 wp = position();
+    const Quat wr = rotation();
+    const Vec3 ws = lossyScale();
+
+    if (_parent) {
+        auto& list = _parent->_children;
+        list.erase(std::find(list.begin(), list.end(), this));
+    } else if (go && go->scene()) {
+        go->scene()->RemoveRoot(go);
+    }
+    _parent = parent;
+    if (_parent) {
+        _parent->_children.push_back(this);
+        if (go && parent->gameObject() && parent->gameObject()->scene() != go->scene())
+            go->MoveToScene(parent->gameObject()->scene());
+    } else if (go && go->scene()) {
+        go->scene()->AddRoot(go);
+    }
+
+    if (worldPositionStays) {
+        const Quat parentRot = _parent ? _parent->rotation() : Quat(1, 0, 0, 0);
+        _localRotation = glm::normalize(glm::inverse(parentRot) * wr);
+        const Vec3 ps = _parent ? _parent->lossyScale() : Vec3(1);
+        _localScale = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                           ps.z != 0 ? ws.z / ps.z : ws.z);
+        _localPosition = _parent ? Vec3(_parent->worldToLocalMatrix() * Vec4(wp, 1.0f)) : wp;
+    }
+    Invalidate(true);
+    if (go) go->OnParentChanged();
+}
+
+}  // namespace tf
+
+#include "engine/core/registry.h"
+namespace tf {
+TF_REGISTER_COMPONENT(Transform);
+}

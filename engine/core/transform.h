@@ -1,0 +1,89 @@
+#pragma once
+// Position, rotation and scale in a parent/child hierarchy. Euler angles are degrees applied about
+// z, then x, then y.
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace tf {
+
+class Transform : public Component {
+public:
+    Transform() = default;
+
+    // Local placement.
+    const Vec3& localPosition() const { return _localPosition; }
+    void SetLocalPosition(const Vec3& p);
+    const Quat& localRotation() const { return _localRotation; }
+    void SetLocalRotation(const Quat& q);
+    Vec3 localEulerAngles() const;
+    void SetLocalEulerAngles(const Vec3& degrees);
+    const Vec3& localScale() const { return _localScale; }
+    void SetLocalScale(const Vec3& s);
+
+    // World placement.
+    Vec3 position() const;
+    void SetPosition(const Vec3& p);
+    Quat rotation() const;
+    void SetRotation(const Quat& q);
+    Vec3 eulerAngles() const;
+    void SetEulerAngles(const Vec3& degrees);
+    void SetPositionAndRotation(const Vec3& p, const Quat& q);
+    Vec3 lossyScale() const;
+
+    Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+    Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+    Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+
+    const Mat4& localToWorldMatrix() const;
+    Mat4 worldToLocalMatrix() const;
+    Vec3 TransformPoint(const Vec3& p) const;
+    Vec3 InverseTransformPoint(const Vec3& p) const;
+    Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
+    Vec3 InverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
+    void Translate(const Vec3& delta) { SetPosition(position() + delta); }
+    void Rotate(const Vec3& eulerDegrees);
+
+    // Hierarchy. Sibling order is draw order for UI.
+    Transform* parent() const { return _parent; }
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(_children.size()); }
+    Transform* GetChild(int index) const;
+    const std::vector<Transform*>& children() const { return _children; }
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    void SetAsFirstSibling();
+    // Path of child names separated by '/'.
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform* other) const;
+    Transform* root();
+
+    // Bumped whenever this transform's world placement may have changed (also through a parent);
+    // physics compares it to know when code moved a body.
+    uint64_t PoseStamp() const { return _poseStamp; }
+    uint64_t ScaleStamp() const { return _scaleStamp; }
+
+    static Quat EulerToQuat(const Vec3& degrees);
+    static Vec3 QuatToEuler(const Quat& q);
+
+private:
+    friend class GameObject;
+    friend class Runtime;
+    friend class SceneBuilder;
+    void Invalidate(bool scaleChanged);
+
+    Vec3 _localPosition{0, 0, 0};
+    Quat _localRotation{1, 0, 0, 0};
+    Vec3 _localScale{1, 1, 1};
+    Transform* _parent = nullptr;
+    std::vector<Transform*> _children;
+    mutable Mat4 _world{1.0f};
+    mutable bool _worldDirty = true;
+    uint64_t _poseStamp = 1;
+    uint64_t _scaleStamp = 1;
+};
+
+}  // namespace tf
