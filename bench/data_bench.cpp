@@ -59,3 +59,12 @@ void PlayerDataSaveOneDirty(benchmark::State& state) {
 BENCHMARK(PlayerDataSaveOneDirty)->Name("Data/PlayerDataSave/OneDirtyPlanet")->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The bench executable has no main of its own yet; a weak one here gives way to any other.
+__attribute__((weak)) int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
