@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/core/runtime.h"
 
 namespace tf {
 namespace {
@@ -24,13 +25,14 @@ std::filesystem::path DataFolder::DefaultPath() {
     return std::filesystem::current_path() / "thrustfall-data";
 }
 
-const std::filesystem::path& DataFolder::Path() {
-    auto& current = Current();
-    if (!current) current = DefaultPath();
-    return *current;
+std::filesystem::path DataFolder::Path() {
+    if (const auto& current = Current()) return *current;
+    if (Runtime* rt = Runtime::Current()) return rt->config().dataDir;
+    return DefaultPath();
 }
 
 void DataFolder::SetPath(const std::filesystem::path& path) { Current() = path; }
+void DataFolder::ResetPath() { Current().reset(); }
 
 bool DataFolder::ApplyCommandLine(int argc, const char* const* argv) {
     constexpr std::string_view option = "--data-dir";
@@ -52,6 +54,7 @@ bool DataFolder::ApplyCommandLine(int argc, const char* const* argv) {
 }
 
 bool DataFolder::Ensure() {
+    if (!Available()) return false;
     std::error_code ec;
     std::filesystem::create_directories(Path(), ec);
     if (ec) {

@@ -18,6 +18,7 @@ using Value = std::variant<int32_t, float, std::string>;
 
 struct Store {
     bool opened = false;
+    bool explicitFile = false;
     bool dirty = false;
     std::filesystem::path file;
     std::map<std::string, Value, std::less<>> values;
@@ -32,8 +33,11 @@ void ReadFile(Store& s);
 
 Store& Opened() {
     Store& s = State();
-    if (!s.opened) {
-        s.file = DataFolder::Path() / Preferences::FileName;
+    if (s.explicitFile) return s;
+    std::filesystem::path folder = DataFolder::Path();
+    std::filesystem::path file = folder.empty() ? std::filesystem::path() : folder / Preferences::FileName;
+    if (!s.opened || file != s.file) {
+        s.file = file;
         ReadFile(s);
     }
     return s;
@@ -117,7 +121,7 @@ void ReadFile(Store& s) {
     s.dirty = false;
     s.values.clear();
     std::error_code ec;
-    if (!std::filesystem::exists(s.file, ec)) return;
+    if (s.file.empty() || !std::filesystem::exists(s.file, ec)) return;
     std::string text, error;
     if (!ReadWholeFile(s.file, text, &error)) {
         Log::Error("Cannot read preference file: " + error);
@@ -157,8 +161,18 @@ void Set(std::string_view key, Value value) {
 
 void Preferences::Open(const std::filesystem::path& file) {
     Store& s = State();
+    s.explicitFile = true;
     s.file = file;
     ReadFile(s);
+}
+
+void Preferences::Reset() {
+    Store& s = State();
+    s.explicitFile = false;
+    s.opened = false;
+    s.file.clear();
+    s.values.clear();
+    s.dirty = false;
 }
 
 std::filesystem::path Preferences::FilePath() { return Opened().file; }
@@ -193,7 +207,7 @@ void Preferences::SetString(std::string_view key, std::string_view value) { Set(
 
 bool Preferences::Flush() {
     Store& s = Opened();
-    if (!s.dirty) return true;
+    if (!s.dirty || s.file.empty()) return true;
     nlohmann::json values = nlohmann::json::object();
     for (const auto& [key, value] : s.values) {
         if (const auto* i = std::get_if<int32_t>(&value)) values[key] = {{"int", *i}};

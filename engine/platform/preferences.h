@@ -14,9 +14,12 @@ class Preferences {
 public:
     static constexpr const char* FileName = "preferences.json";
 
-    // Binds the store to `file` and reads it now (start-up and tests); unflushed changes are dropped.
+    // Binds the store to `file` and reads it now (tools and tests); unflushed changes are dropped.
     static void Open(const std::filesystem::path& file);
-    // The bound file; the data folder's "preferences.json" unless Open chose another.
+    // Back to following the data folder: its "preferences.json", read when first needed and again
+    // whenever the data folder changes; with no data folder the store lives in memory only.
+    static void Reset();
+    // The bound file; empty when the store lives in memory only.
     static std::filesystem::path FilePath();
 
     static bool HasKey(std::string_view key);

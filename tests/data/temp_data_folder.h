@@ -17,15 +17,14 @@ public:
         char* made = mkdtemp(templ.data());
         _path = made ? std::filesystem::path(made) : std::filesystem::temp_directory_path() / "tf-data-fallback";
         std::filesystem::create_directories(_path);
-        _previous = DataFolder::Path();
         DataFolder::SetPath(_path);
         Preferences::Open(_path / Preferences::FileName);
         PlayerData::Clear();
     }
     ~TempDataFolder() {
         PlayerData::Clear();
-        DataFolder::SetPath(_previous);
-        Preferences::Open(_path / "gone" / Preferences::FileName);
+        DataFolder::ResetPath();
+        Preferences::Reset();
         std::error_code ec;
         std::filesystem::remove_all(_path, ec);
     }
@@ -36,7 +35,6 @@ public:
 
 private:
     std::filesystem::path _path;
-    std::filesystem::path _previous;
 };
 
 // Text file helpers.

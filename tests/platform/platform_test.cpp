@@ -5,7 +5,9 @@
 #include <sys/resource.h>
 #include <csignal>
 
+#include "engine/core/runtime.h"
 #include "engine/platform/base64.h"
+#include "engine/platform/preferences.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/file_io.h"
 #include "engine/platform/system_language.h"
@@ -90,7 +92,7 @@ TEST(DataFolderTest, DefaultFollowsXdgThenHome) {
 }
 
 TEST(DataFolderTest, CommandLineChoosesTheFolder) {
-    auto before = DataFolder::Path();
+    const std::filesystem::path before = "/before";
     struct Case {
         std::vector<const char*> args;
         bool ok;
@@ -108,7 +110,28 @@ TEST(DataFolderTest, CommandLineChoosesTheFolder) {
         EXPECT_EQ(DataFolder::ApplyCommandLine(static_cast<int>(c.args.size()), c.args.data()), c.ok);
         EXPECT_EQ(DataFolder::Path(), c.expected);
     }
-    DataFolder::SetPath(before);
+    DataFolder::ResetPath();
+}
+
+TEST(DataFolderTest, ARuntimeWithoutDataFolderPersistsNothing) {
+    DataFolder::ResetPath();
+    Preferences::Reset();
+    {
+        Runtime rt(RuntimeConfig{});
+        EXPECT_FALSE(DataFolder::Available());
+        Preferences::SetInt("k", 1);
+        EXPECT_TRUE(Preferences::Flush());
+        EXPECT_TRUE(Preferences::FilePath().empty());
+        EXPECT_EQ(Preferences::GetInt("k", 0), 1);
+    }
+    test::TempDataFolder folder;
+    RuntimeConfig config;
+    config.dataDir = (folder.Path() / "run").string();
+    DataFolder::ResetPath();
+    Preferences::Reset();
+    Runtime rt(config);
+    EXPECT_EQ(DataFolder::Path(), folder.Path() / "run");
+    EXPECT_EQ(Preferences::FilePath(), folder.Path() / "run" / "preferences.json");
 }
 
 TEST(FileIoTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
