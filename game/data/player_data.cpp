@@ -186,6 +186,10 @@ void PlayerData::OnFocusChanged(bool hasFocus) {
 void PlayerData::Clear() { Planets().Clear(); }
 
 void PlayerData::Load() {
+    auto& planets = Planets();
+    planets.Clear();
+    // Without a data folder (tools, tests) progress lives in memory only.
+    if (!DataFolder::Available()) return;
     std::filesystem::path folder = SavePath();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -198,8 +202,6 @@ void PlayerData::Load() {
     }
     std::sort(files.begin(), files.end());
 
-    auto& planets = Planets();
-    planets.Clear();
     for (const auto& file : files) {
         std::optional<PlayerPlanetResult> record;
         if (!SaveLoadHelper::LoadSafe(record, file)) continue;
@@ -219,6 +221,7 @@ void PlayerData::Load() {
 }
 
 void PlayerData::Save() {
+    if (!DataFolder::Available()) return;
     bool folderReady = false;
     for (auto& [id, planet] : Planets()) {
         if (!planet->IsDirty()) continue;
