@@ -238,13 +238,17 @@ void PlayerData::Save() {
     }
 }
 
-PlayerPlanetData& PlayerData::GetPlanetData(const std::string& planetId) {
+std::shared_ptr<PlayerPlanetData> PlayerData::PlanetPtr(const std::string& planetId) {
     auto& planets = Planets();
-    if (auto* found = planets.Find(planetId)) return **found;
+    if (auto* found = planets.Find(planetId); found && *found) return *found;
     PlayerPlanetResult record;
     record.PlanetId = planetId;
-    return *planets.Set(planetId, std::make_shared<PlayerPlanetData>(std::move(record)));
+    auto planet = std::make_shared<PlayerPlanetData>(std::move(record));
+    planets.Set(planetId, planet);
+    return planet;
 }
+
+PlayerPlanetData& PlayerData::GetPlanetData(const std::string& planetId) { return *PlanetPtr(planetId); }
 
 PlayerPlanetStatistic& PlayerData::GetPlanetStatistic(const std::string& planetId) {
     return GetPlanetData(planetId).GetStatistic();
@@ -252,8 +256,7 @@ PlayerPlanetStatistic& PlayerData::GetPlanetStatistic(const std::string& planetI
 
 std::shared_ptr<PlayerPlanetStatistic> PlayerData::GetPlanetsStatistic(const std::vector<std::string>& planetIds) {
     if (planetIds.size() == 1) {
-        GetPlanetData(planetIds.front());
-        std::shared_ptr<PlayerPlanetData> planet = *Planets().Find(planetIds.front());
+        std::shared_ptr<PlayerPlanetData> planet = PlanetPtr(planetIds.front());
         // Shares ownership of the planet, so the live statistic stays valid.
         return std::shared_ptr<PlayerPlanetStatistic>(planet, &planet->GetStatistic());
     }

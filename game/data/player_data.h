@@ -100,6 +100,8 @@ public:
 
 private:
     static OrderedMap<std::string, std::shared_ptr<PlayerPlanetData>>& Planets();
+    // The planet's record, created empty (and clean) when it is not known yet.
+    static std::shared_ptr<PlayerPlanetData> PlanetPtr(const std::string& planetId);
 };
 
 }  // namespace tf
