@@ -60,11 +60,3 @@ BENCHMARK(PlayerDataSaveOneDirty)->Name("Data/PlayerDataSave/OneDirtyPlanet")->U
 
 }  // namespace
 
-// The bench executable has no main of its own yet; a weak one here gives way to any other.
-__attribute__((weak)) int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
