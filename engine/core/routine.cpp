@@ -74,16 +74,21 @@ bool Routine::promise_type::ChildAwaiter::await_suspend(Handle h) {
 
 // ---- host ----
 
-RoutineHost::RoutineHost() : _previous(CurrentHost()) { CurrentHost() = this; }
+RoutineHost::RoutineHost(bool makeCurrent) : _current(makeCurrent) {
+    if (makeCurrent) {
+        _previous = CurrentHost();
+        CurrentHost() = this;
+    }
+}
 
 RoutineHost::~RoutineHost() {
     StopAll();
-    CurrentHost() = _previous;
+    if (_current) CurrentHost() = _previous;
 }
 
 RoutineHost& RoutineHost::Current() {
     // A host always exists: code that runs before the runtime (or in small tools) gets a fallback.
-    static RoutineHost fallback;
+    static RoutineHost fallback(false);
     RoutineHost* h = CurrentHost();
     return h ? *h : fallback;
 }

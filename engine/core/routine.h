@@ -147,7 +147,8 @@ struct RoutineState {
 // Steps routines: after each physics step, every frame, and when their seconds have passed.
 class RoutineHost {
 public:
-    RoutineHost();
+    RoutineHost() : RoutineHost(true) {}
+    explicit RoutineHost(bool makeCurrent);
     ~RoutineHost();
     RoutineHost(const RoutineHost&) = delete;
     RoutineHost& operator=(const RoutineHost&) = delete;
@@ -185,6 +186,7 @@ private:
     std::vector<std::weak_ptr<RoutineState>> _live;  // every routine not yet ended, for lookups
     uint64_t _seq = 0;
     RoutineHost* _previous = nullptr;
+    bool _current = false;
 };
 
 }  // namespace tf

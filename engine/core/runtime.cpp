@@ -140,14 +140,20 @@ void Runtime::ActivateComponent(Component* c) {
     GameObject* go = c->_gameObject;
     if (!go->activeInHierarchy() || !c->_enabled || c->_enabledState || c->_destroying) return;
     c->_enabledState = true;
-    if (c->_hooks & hook::Update) AddTo(_update, c->_updateSlot, c);
-    if (c->_hooks & hook::LateUpdate) AddTo(_late, c->_lateSlot, c);
-    if (c->_hooks & hook::FixedUpdate) AddTo(_fixed, c->_fixedSlot, c);
-    if (!c->_started && !c->_startQueued && (c->_hooks & hook::Start)) {
+    if (c->_started) {
+        AddToLists(c);
+    } else if (!c->_startQueued && (c->_hooks & (hook::Start | hook::Update | hook::LateUpdate | hook::FixedUpdate))) {
+        // Per-frame hooks begin only after Start, which runs at the next start pass.
         c->_startQueued = true;
         _startQueue.emplace_back(c);
     }
     c->OnEnable();
+}
+
+void Runtime::AddToLists(Component* c) {
+    if (c->_hooks & hook::Update) AddTo(_update, c->_updateSlot, c);
+    if (c->_hooks & hook::LateUpdate) AddTo(_late, c->_lateSlot, c);
+    if (c->_hooks & hook::FixedUpdate) AddTo(_fixed, c->_fixedSlot, c);
 }
 
 void Runtime::DeactivateComponent(Component* c) {
@@ -169,7 +175,8 @@ void Runtime::RunStarts() {
         c->_startQueued = false;
         if (c->_started || !c->_enabledState || c->_destroying) continue;
         c->_started = true;
-        c->Start();
+        if (c->_hooks & hook::Start) c->Start();
+        if (c->_enabledState && !c->_destroying) AddToLists(c);
     }
 }
 
@@ -325,7 +332,9 @@ std::shared_ptr<AsyncOperation> Runtime::LoadSceneAsync(int buildIndex) {
     const auto& scenes = ProjectSettings::Current().scenes();
     if (buildIndex >= 0 && buildIndex < static_cast<int>(scenes.size()))
         return LoadSceneAsync(scenes[static_cast<size_t>(buildIndex)].name);
-    return LoadSceneAsync("#" + std::to_string(buildIndex));
+    std::string missing = "#";
+    missing += std::to_string(buildIndex);
+    return LoadSceneAsync(missing);
 }
 
 void Runtime::ProcessSceneLoad() {

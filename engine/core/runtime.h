@@ -129,6 +129,7 @@ private:
     void FixedStep();
     void RunList(std::vector<Component*>& list, void (Component::*hook)());
     void AddTo(std::vector<Component*>& list, int& slot, Component* c);
+    void AddToLists(Component* c);
     void RemoveFrom(std::vector<Component*>& list, int& slot);
     void Compact(std::vector<Component*>& list, int Component::*slot);
     void DestroyComponentNow(Component* c);
