@@ -52,6 +52,8 @@ public:
     ShowHideGroup();
     explicit ShowHideGroup(const std::vector<BaseShowHide*>& components);
     explicit ShowHideGroup(const std::vector<Ref<BaseShowHide>>& components);
+    ShowHideGroup(std::initializer_list<BaseShowHide*> components)
+        : ShowHideGroup(std::vector<BaseShowHide*>(components)) {}
 
     // Brings every member to Shown; cb runs (once) when all are, inside this call if they already are.
     void Show(Callback onComplete = {});

@@ -120,6 +120,7 @@ TEST_F(MinMaxProgressTest, UnscaledRampRunsWhileTimeStandsStill) {
     MinMaxProgress scaled(0, 1, 0, 0.2f, 0.2f, false, {}, Record());
     MinMaxProgress unscaled(0, 1, 0, 0.2f, 0.2f, true, {}, Record());
     Time::SetTimeScale(0);
+    Frames(1);
     scaled.Front();
     unscaled.Front();
     Frames(20);
