@@ -7,11 +7,16 @@
 namespace tf {
 
 namespace {
-std::vector<IPoolObject*> PoolHooks(GameObject* go) {
-    std::vector<IPoolObject*> out;
+// Calls fn on every pool hook of the object (no allocation: this runs on every take and return).
+template <class F>
+void ForPoolHooks(GameObject* go, F fn) {
     for (auto& c : go->components())
-        if (auto* p = dynamic_cast<IPoolObject*>(c.get()); p && !c->IsDestroying()) out.push_back(p);
-    return out;
+        if (auto* p = dynamic_cast<IPoolObject*>(c.get()); p && !c->IsDestroying()) fn(p);
+}
+IPoolObject* FirstPoolHook(GameObject* go) {
+    for (auto& c : go->components())
+        if (auto* p = dynamic_cast<IPoolObject*>(c.get()); p && !c->IsDestroying()) return p;
+    return nullptr;
 }
 }  // namespace
 
@@ -32,10 +37,10 @@ GameObject* PrefabPool::CreateInstance() {
     if (!_prefab) return nullptr;
     GameObject* go = Instantiate(_prefab);
     if (!go) return nullptr;
-    for (IPoolObject* p : PoolHooks(go)) {
+    ForPoolHooks(go, [this](IPoolObject* p) {
         p->SetPool(this);
         p->POReset();
-    }
+    });
     go->SetActive(false);
     go->transform()->SetParent(_root.Get());
     _instsFree.emplace_back(go);
@@ -56,13 +61,13 @@ GameObject* PrefabPool::GetFree() {
     if (_instsFree.empty()) return nullptr;
     GameObject* go = _instsFree.front().Get();
     _instsFree.pop_front();
-    for (IPoolObject* p : PoolHooks(go)) p->POGet();
+    ForPoolHooks(go, [](IPoolObject* p) { p->POGet(); });
     return go;
 }
 
 void PrefabPool::Release(GameObject* obj) {
     if (!obj) return;
-    for (IPoolObject* p : PoolHooks(obj)) p->POReset();
+    ForPoolHooks(obj, [](IPoolObject* p) { p->POReset(); });
     _instsFree.emplace_back(obj);
 }
 
@@ -120,7 +125,6 @@ void PrefabPoolManager::ClearAll() {
     for (auto& [prefab, pool] : _pools) pool->RemoveAll();
     _pools.clear();
     _instPrefMap.clear();
-    _inUse.clear();
 }
 
 GameObject* PrefabPoolManager::GetFree(const Template* prefab) {
@@ -128,8 +132,8 @@ GameObject* PrefabPoolManager::GetFree(const Template* prefab) {
     if (!pool) return nullptr;
     GameObject* go = pool->GetFree();
     if (!go) return nullptr;
-    _instPrefMap.emplace(go->InstanceId(), prefab);
-    _inUse.insert(go->InstanceId());
+    Handed& h = _instPrefMap.try_emplace(go->InstanceId(), Handed{prefab, false}).first->second;
+    h.inUse = true;
     if (!go->transform()->parent()) go->transform()->SetParent(transform());
     return go;
 }
@@ -143,18 +147,13 @@ bool PrefabPoolManager::RemoveInstance(GameObject* instance) {
         Destroy(instance);
         return true;
     }
-    PrefabPool* pool = nullptr;
-    const std::vector<IPoolObject*> hooks = PoolHooks(instance);
-    if (!hooks.empty()) {
-        pool = hooks.front()->Pool();
-        if (!pool) return false;
-        if (pool != GetPool(known->second)) pool = GetPool(known->second);  // only pools this manager owns
-    } else {
-        pool = GetPool(known->second);
-    }
+    if (IPoolObject* hook = FirstPoolHook(instance); hook && !hook->Pool()) return false;
+    // Only a pool this manager owns takes it back, whatever the hook says.
+    PrefabPool* pool = GetPool(known->second.prefab);
     if (!pool) return false;
     // Handing back twice must not put one instance in the idle queue twice.
-    if (_inUse.erase(instance->InstanceId()) == 0) return true;
+    if (!known->second.inUse) return true;
+    known->second.inUse = false;
     pool->Release(instance);
     instance->SetActive(false);
     instance->transform()->SetParent(transform(), false);

@@ -5,7 +5,6 @@
 #include <deque>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "engine/core/gameobject.h"
 #include "engine/core/math.h"
@@ -116,9 +115,13 @@ private:
     void OnSceneLoaded(Scene& scene);
 
     std::unordered_map<const Template*, std::unique_ptr<PrefabPool>> _pools;
-    // Keyed by instance id: an address can be reused once its object is gone.
-    std::unordered_map<uint64_t, const Template*> _instPrefMap;
-    std::unordered_set<uint64_t> _inUse;
+    struct Handed {
+        const Template* prefab = nullptr;
+        bool inUse = false;  // out with a caller, not idle in its pool
+    };
+    // Every instance handed out since the last scene load, by instance id (an address can be
+    // reused once its object is gone).
+    std::unordered_map<uint64_t, Handed> _instPrefMap;
 };
 
 }  // namespace tf
