@@ -71,8 +71,8 @@ bool ValidatePolygon(const std::vector<Vec2>& p, std::string* why) {
     for (size_t i = 0; i < p.size(); ++i)
         for (size_t k = i + 1; k < p.size(); ++k)
             if (glm::length(p[i] - p[k]) <= b2_linearSlop) return Fail(why, "two polygon points are (nearly) the same");
-    if (std::fabs(SignedArea(p)) <= 1e-5f) return Fail(why, "the polygon has no area");
     if (SelfIntersects(p, true)) return Fail(why, "the polygon outline crosses itself");
+    if (std::fabs(SignedArea(p)) <= 1e-5f) return Fail(why, "the polygon has no area");
     return true;
 }
 
@@ -88,6 +88,30 @@ bool ValidateChain(const std::vector<Vec2>& p, bool closed, std::string* why) {
     if (SelfIntersects(p, closed)) return Fail(why, "the outline crosses itself");
     return true;
 }
+
+namespace {
+bool IsConvexCcw(const std::vector<Vec2>& p) {
+    for (size_t i = 0; i < p.size(); ++i) {
+        const Vec2 a = p[i], b = p[(i + 1) % p.size()], c = p[(i + 2) % p.size()];
+        if (Cross(b - a, c - b) < -1e-7f) return false;
+    }
+    return true;
+}
+// Joins two counter-clockwise pieces along a shared edge, or returns empty.
+std::vector<Vec2> Join(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
+    for (size_t i = 0; i < a.size(); ++i) {
+        const Vec2 p = a[i], q = a[(i + 1) % a.size()];
+        for (size_t k = 0; k < b.size(); ++k) {
+            if (b[k] != q || b[(k + 1) % b.size()] != p) continue;
+            std::vector<Vec2> out;
+            for (size_t n = 0; n < a.size(); ++n) out.push_back(a[(i + 1 + n) % a.size()]);  // q ... p
+            for (size_t n = 2; n < b.size(); ++n) out.push_back(b[(k + n) % b.size()]);  // after p, before q
+            return out;
+        }
+    }
+    return {};
+}
+}  // namespace
 
 std::vector<std::vector<Vec2>> ConvexPieces(const std::vector<Vec2>& input) {
     std::vector<Vec2> p = input;
@@ -123,6 +147,18 @@ std::vector<std::vector<Vec2>> ConvexPieces(const std::vector<Vec2>& input) {
         if (!clipped) break;
     }
     if (rest.size() == 3) out.push_back(rest);
+    // Fewer, larger pieces: merge neighbours while the result stays convex and small enough.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < out.size() && !merged; ++i)
+            for (size_t k = i + 1; k < out.size() && !merged; ++k) {
+                std::vector<Vec2> joined = Join(out[i], out[k]);
+                if (joined.empty() || joined.size() > b2_maxPolygonVertices || !IsConvexCcw(joined)) continue;
+                out[i] = std::move(joined);
+                out.erase(out.begin() + static_cast<std::ptrdiff_t>(k));
+                merged = true;
+            }
+    }
     return out;
 }
 }  // namespace physics2d
@@ -187,10 +223,7 @@ void Collider2D::SetBounciness(float bounciness) {
     for (b2Fixture* f : _fixtures) f->SetRestitution(_bounciness);
 }
 
-Rigidbody2D* Collider2D::attachedRigidbody() const {
-    if (_world && !_attached && _fixtures.empty() && !_ownBody) _world->Sync();
-    return _attached;
-}
+Rigidbody2D* Collider2D::attachedRigidbody() const { return _attached; }
 int Collider2D::layer() const { return gameObject() ? gameObject()->layer() : 0; }
 
 b2Body* Collider2D::BodyHandle() const {

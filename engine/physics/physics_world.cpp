@@ -308,6 +308,9 @@ void PhysicsWorld2D::AddCollider(Collider2D* c) {
 
 void PhysicsWorld2D::RemoveCollider(Collider2D* c) {
     if (c->_world != this) return;
+    _pendingAttach.erase(std::remove_if(_pendingAttach.begin(), _pendingAttach.end(),
+                                        [c](const Ref<Collider2D>& r) { return r.Raw() == c; }),
+                         _pendingAttach.end());
     DestroyFixtures(c);
     if (c->_ownBody) {
         _world->DestroyBody(c->_ownBody);
