@@ -12,6 +12,7 @@
 #include "engine/core/runtime.h"
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
+#include "engine/platform/data_folder.h"
 
 namespace tf {
 
@@ -126,11 +127,7 @@ bool ParseArgs(int argc, const char* const* argv, AppOptions* o, std::string* er
     return true;
 }
 
-std::string DefaultDataDir() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/thrustfall";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/thrustfall";
-    return "thrustfall-data";
-}
+std::string DefaultDataDir() { return DataFolder::DefaultPath().string(); }
 
 void AddRunSetup(RunSetup setup) { Setups().push_back(std::move(setup)); }
 void AddReportFiller(ReportFiller filler) { Fillers().push_back(std::move(filler)); }

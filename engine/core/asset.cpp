@@ -14,6 +14,7 @@ namespace {
 struct Database {
     std::unordered_map<std::string, std::unique_ptr<DataAsset>> assets;
     std::unordered_map<std::string, std::unique_ptr<Template>> templates;
+    std::unordered_map<std::string, std::unique_ptr<Json>> documents;
     std::vector<std::unique_ptr<DataAsset>> made;
 };
 Database& Db() {
@@ -100,10 +101,21 @@ const Template* AssetDatabase::LoadTemplate(const std::string& path) {
     return t;
 }
 
+const Json* AssetDatabase::LoadDocument(const std::string& normalizedPath, std::vector<LoadError>* errors) {
+    Database& db = Db();
+    if (auto it = db.documents.find(normalizedPath); it != db.documents.end()) return it->second.get();
+    auto doc = std::make_unique<Json>();
+    if (!ReadContentJson(normalizedPath, doc.get(), errors)) return nullptr;
+    const Json* p = doc.get();
+    db.documents[normalizedPath] = std::move(doc);
+    return p;
+}
+
 void AssetDatabase::Clear() {
     Database& db = Db();
     db.assets.clear();
     db.templates.clear();
+    db.documents.clear();
     db.made.clear();
 }
 

@@ -56,6 +56,8 @@ public:
     static DataAsset* LoadAsset(const std::string& path, std::vector<LoadError>* errors);
     static const Template* LoadTemplate(const std::string& path, std::vector<LoadError>* errors);
     static const Template* LoadTemplate(const std::string& path);
+    // A parsed content document (a scene file), read once per path for the run.
+    static const Json* LoadDocument(const std::string& normalizedPath, std::vector<LoadError>* errors);
 
     // An asset made in code (tests, defaults), owned by the database.
     template <class T>

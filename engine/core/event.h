@@ -73,7 +73,7 @@ public:
         for (size_t i = 0; i < n; ++i) {
             Entry& e = *_entries[i];
             if (e.removed) continue;
-            if (e.bound && (e.owner.expired() || !e.owner.lock()->alive)) {
+            if (e.bound && !OwnerAlive(e)) {
                 Drop(e);
                 continue;
             }
@@ -86,7 +86,7 @@ public:
     size_t Count() const {
         size_t n = 0;
         for (auto& e : _entries)
-            if (!e->removed && !(e->bound && (e->owner.expired() || !e->owner.lock()->alive))) ++n;
+            if (!e->removed && !(e->bound && !OwnerAlive(*e))) ++n;
         return n;
     }
     bool Empty() const { return Count() == 0; }
@@ -102,6 +102,11 @@ private:
         bool removed = false;
         Key method{};
     };
+
+    static bool OwnerAlive(const Entry& e) {
+        auto life = e.owner.lock();
+        return life && life->alive;
+    }
 
     template <class M>
     static Key MethodKey(M method) {

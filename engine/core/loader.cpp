@@ -83,9 +83,9 @@ bool SceneBuilder::BuildSceneFile(const std::string& contentPath) {
         errors.push_back({contentPath, "", "not a valid content path"});
         return false;
     }
-    Json root;
-    if (!ReadContentJson(*norm, &root, &errors)) return false;
-    return BuildSceneJson(root, content::DisplayName(*norm));
+    const Json* root = AssetDatabase::LoadDocument(*norm, &errors);
+    if (!root) return false;
+    return BuildSceneJson(*root, content::DisplayName(*norm));
 }
 
 bool SceneBuilder::BuildSceneJson(const Json& root, const std::string& displayName) {

@@ -332,7 +332,9 @@ std::shared_ptr<AsyncOperation> Runtime::LoadSceneAsync(int buildIndex) {
     const auto& scenes = ProjectSettings::Current().scenes();
     if (buildIndex >= 0 && buildIndex < static_cast<int>(scenes.size()))
         return LoadSceneAsync(scenes[static_cast<size_t>(buildIndex)].name);
-    return LoadSceneAsync("#" + std::to_string(buildIndex));
+    std::string missing = "#";
+    missing += std::to_string(buildIndex);
+    return LoadSceneAsync(missing);
 }
 
 void Runtime::ProcessSceneLoad() {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
 
@@ -15,7 +16,10 @@ void DemoSpinner::Update() {
     _color = Colors.Evaluate(phase) * (Settings ? Settings->Tint : Color::White());
 }
 
+void QuitLogger::OnApplicationQuit() { Log::Info("Quit notice received by " + name()); }
+
 TF_REGISTER_ASSET(DemoSettings);
+TF_REGISTER_COMPONENT(QuitLogger);
 TF_REGISTER_COMPONENT(DemoSpinner);
 
 }  // namespace tf

@@ -45,3 +45,11 @@ private:
 };
 
 }  // namespace tf
+
+namespace tf {
+// Writes a log line when the application quits, so runs can prove the notice arrived.
+class QuitLogger : public Component {
+public:
+    void OnApplicationQuit() override;
+};
+}  // namespace tf

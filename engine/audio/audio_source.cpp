@@ -1,0 +1,88 @@
+#include "engine/audio/audio_source.h"
+
+#include "engine/audio/audio_device.h"
+#include "engine/core/project.h"
+#include "engine/core/registry.h"
+
+namespace tf {
+
+std::optional<std::string> SoundFilePath(std::string_view contentPath) {
+    std::optional<std::string> n = content::Normalize(contentPath);
+    if (!n || n->empty()) return std::nullopt;
+    const std::string& s = *n;
+    if (s.size() > 4 && s.compare(s.size() - 4, 4, ".wav") == 0) return content::Dir() + "/" + s;
+    return content::FilePath(s);
+}
+
+void AudioSource::Fields(FieldList<AudioSource>& f) {
+    f.Add("Clip", &AudioSource::Clip);
+    f.Add("Volume", &AudioSource::Volume);
+    f.Add("Pitch", &AudioSource::Pitch);
+    f.Add("Loop", &AudioSource::Loop);
+    f.Add("Mute", &AudioSource::Mute);
+    f.Add("PlayOnAwake", &AudioSource::PlayOnAwake);
+}
+
+void AudioSource::Awake() {
+    _voice = Audio::GetMixer().CreateVoice();
+    Apply();
+}
+
+void AudioSource::Apply() {
+    Mixer& m = Audio::GetMixer();
+    m.SetClip(_voice, Clip);
+    m.SetVolume(_voice, Volume);
+    m.SetPitch(_voice, Pitch);
+    m.SetLoop(_voice, Loop);
+    m.SetMute(_voice, Mute);
+}
+
+void AudioSource::OnEnable() {
+    // Fields are filled after the component is created; pick them up now.
+    Apply();
+    if (PlayOnAwake) Play();
+}
+
+void AudioSource::OnDisable() { Audio::GetMixer().Stop(_voice); }
+
+void AudioSource::OnDestroy() {
+    Audio::GetMixer().DestroyVoice(_voice);
+    _voice = {};
+}
+
+void AudioSource::SetClip(ClipPtr clip) {
+    Clip = std::move(clip);
+    Audio::GetMixer().SetClip(_voice, Clip);
+}
+void AudioSource::SetVolume(float volume) {
+    Volume = volume;
+    Audio::GetMixer().SetVolume(_voice, volume);
+}
+void AudioSource::SetPitch(float pitch) {
+    Pitch = pitch;
+    Audio::GetMixer().SetPitch(_voice, pitch);
+}
+void AudioSource::SetLoop(bool loop) {
+    Loop = loop;
+    Audio::GetMixer().SetLoop(_voice, loop);
+}
+void AudioSource::SetMute(bool mute) {
+    Mute = mute;
+    Audio::GetMixer().SetMute(_voice, mute);
+}
+
+void AudioSource::Play() {
+    if (!IsActiveAndEnabled()) return;
+    Audio::GetMixer().Play(_voice);
+}
+void AudioSource::Stop() { Audio::GetMixer().Stop(_voice); }
+void AudioSource::Pause() { Audio::GetMixer().Pause(_voice); }
+void AudioSource::UnPause() { Audio::GetMixer().Unpause(_voice); }
+bool AudioSource::isPlaying() const { return Audio::GetMixer().IsPlaying(_voice); }
+bool AudioSource::isPaused() const { return Audio::GetMixer().IsPaused(_voice); }
+float AudioSource::time() const { return static_cast<float>(Audio::GetMixer().Time(_voice)); }
+void AudioSource::SetTime(float seconds) { Audio::GetMixer().SetTime(_voice, seconds); }
+
+TF_REGISTER_COMPONENT(AudioSource);
+
+}  // namespace tf

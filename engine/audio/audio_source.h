@@ -1,0 +1,78 @@
+#pragma once
+// A scene's sound player: one mixer voice with its clip, volume, pitch, loop and mute. Nothing
+// plays on creation unless PlayOnAwake is set; disabling the component (or its object) stops it.
+#include <string>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/mixer.h"
+#include "engine/core/component.h"
+#include "engine/core/fields.h"
+
+namespace tf {
+
+// A clip field is a content path to a sound: "sounds/click.json" or "sounds/voice.wav".
+std::optional<std::string> SoundFilePath(std::string_view contentPath);
+
+template <>
+struct FieldCodec<ClipPtr> {
+    static bool Decode(ClipPtr& out, const Json& v, FieldContext& c) {
+        if (v.is_null()) {
+            out.reset();
+            return true;
+        }
+        std::optional<std::string> path = v.is_string() ? SoundFilePath(v.get<std::string>()) : std::nullopt;
+        if (!path) {
+            c.Error("expected a content path to a sound");
+            return false;
+        }
+        out = AudioClips::Get(*path);  // an unreadable sound is logged and plays as silence
+        return true;
+    }
+};
+
+class AudioSource : public Component {
+public:
+    // Designer-set, applied when the component wakes.
+    ClipPtr Clip;
+    float Volume = 1.0f;
+    float Pitch = 1.0f;
+    bool Loop = false;
+    bool Mute = false;
+    bool PlayOnAwake = false;
+
+    static void Fields(FieldList<AudioSource>& f);
+
+    const ClipPtr& clip() const { return Clip; }
+    void SetClip(ClipPtr clip);  // stops what was playing
+    float volume() const { return Volume; }
+    void SetVolume(float volume);
+    float pitch() const { return Pitch; }
+    void SetPitch(float pitch);
+    bool loop() const { return Loop; }
+    void SetLoop(bool loop);
+    bool mute() const { return Mute; }
+    void SetMute(bool mute);
+
+    // Play restarts the clip; it needs an active, enabled source.
+    void Play();
+    void Stop();
+    void Pause();
+    void UnPause();
+    // Started and not yet finished or stopped; a paused source is still playing.
+    bool isPlaying() const;
+    bool isPaused() const;
+    // Seconds into the clip.
+    float time() const;
+    void SetTime(float seconds);
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    void Apply();
+    VoiceId _voice;
+};
+
+}  // namespace tf

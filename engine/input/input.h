@@ -1,0 +1,70 @@
+#pragma once
+// What the game reads: the two virtual buttons and the back key, held or not this frame, and the
+// UI's pointers. One InputState behind it, ticked once per frame before the physics steps.
+//
+//   if (Input::GetButton("Left")) ...      // "Left" / "Right"
+//   if (Input::BackKey()) ...
+//
+// The session decides where the state's events come from: live devices (through SDL), an input
+// script on top of them (--input), a recorded flight alone (--replay), and whether the frames
+// are recorded (--record).
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/input/input_script.h"
+#include "engine/input/input_state.h"
+
+namespace tf {
+
+class SdlInputAdapter;
+
+class Input {
+public:
+    static bool GetButton(std::string_view name) { return State().GetButton(name); }
+    static bool BackKey() { return State().Back(); }
+    static const std::vector<PointerEvent>& PointerEvents() { return State().PointerEvents(); }
+    static std::vector<Pointer> Pointers() { return State().Pointers(); }
+    static InputState& State();
+};
+
+class InputSession {
+public:
+    // --input FILE: the script's holds and taps are added to the live devices.
+    // --replay FILE: the recording alone drives the controls; live devices are not listened to.
+    // Both return false with the message for the command line ("<file>:<line>: <what>").
+    static bool PlayScript(const std::string& path, std::string* error);
+    static bool Replay(const std::string& path, std::string* error);
+    // --record FILE: every frame is recorded; the file is written by Finish().
+    static void Record(const std::string& path);
+
+    // Starts listening to SDL events (the window back-end's runs), unless replaying.
+    static void AttachDevices(bool openGamepads = true);
+    static void DetachDevices();
+
+    // Once per frame before the fixed steps: plays the script for this frame, samples the
+    // devices, records. unscaledDeltaTime is the frame's real time step (0 for the first frame).
+    static void BeginFrame(double unscaledDeltaTime);
+    // The script has nothing left to do (false without one).
+    static bool ScriptFinished();
+    // Writes the recording (when recording). False if it could not be written.
+    static bool Finish();
+
+    static int64_t Frame() { return Get()._frame; }
+    // Back to no script, no recording, nothing held (tests, and between runs).
+    static void Reset();
+
+private:
+    static InputSession& Get();
+    std::optional<InputScriptPlayer> _player;
+    bool _replaying = false;
+    std::optional<InputRecorder> _recorder;
+    std::string _recordPath;
+    std::unique_ptr<SdlInputAdapter> _adapter;
+    int64_t _frame = 0;
+    double _seconds = 0;
+};
+
+}  // namespace tf

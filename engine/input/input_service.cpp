@@ -1,0 +1,38 @@
+#include "engine/input/input_service.h"
+
+#include <memory>
+
+#include "engine/app/app.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+
+namespace tf {
+
+InputService::~InputService() {
+    InputSession::Finish();
+    InputSession::Reset();
+}
+
+void InputService::BeginFrame() { InputSession::BeginFrame(Time::UnscaledDeltaTime()); }
+
+bool SetUpInputForRun(const AppOptions& options, Runtime& rt, std::string* error) {
+    if (rt.GetService<InputService>()) return true;
+    InputSession::Reset();
+    if (!options.input.empty() && !InputSession::PlayScript(options.input, error)) return false;
+    if (!options.replay.empty() && !InputSession::Replay(options.replay, error)) return false;
+    if (!options.record.empty()) InputSession::Record(options.record);
+    // Only a window has devices; a replay must not be disturbed by them.
+    if (!options.headless && options.screenshot.empty() && options.replay.empty()) InputSession::AttachDevices(true);
+    rt.AddService(std::make_unique<InputService>());
+    rt.quitting.Add([] { InputSession::Finish(); });
+    return true;
+}
+
+namespace {
+const bool g_registered [[maybe_unused]] = [] {
+    AddRunSetup(&SetUpInputForRun);
+    return true;
+}();
+}  // namespace
+
+}  // namespace tf

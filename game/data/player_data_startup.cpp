@@ -1,0 +1,22 @@
+// Progress is read before the first scene and written when the game quits or loses focus.
+#include "engine/core/runtime.h"
+#include "game/data/player_data.h"
+
+namespace tf {
+
+void PlayerData::Initialize() {
+    if (Runtime* rt = Runtime::Current()) {
+        rt->quitting.Add([] { PlayerData::Save(); });
+        rt->focusChanged.Add([](bool focused) { PlayerData::OnFocusChanged(focused); });
+    }
+    Load();
+}
+
+namespace {
+const bool kInitializeAtStartup [[maybe_unused]] = [] {
+    Application::AddStartupHook(&PlayerData::Initialize);
+    return true;
+}();
+}  // namespace
+
+}  // namespace tf

@@ -1,0 +1,108 @@
+#include "game/ui/localization_manager.h"
+
+#include <filesystem>
+
+#include "engine/core/log.h"
+#include "engine/core/project.h"
+#include "engine/core/registry.h"
+#include "engine/platform/file_io.h"
+#include "game/ui/csv_reader.h"
+
+namespace tf {
+
+void LocalizationManager::Awake() {
+    LoadTables(LocalizationFiles);
+    ChangeLanguage(GameSettings::Language());
+    GameSettings::LanguageChanged.Add(this, &LocalizationManager::OnLanguageChanged);
+}
+
+void LocalizationManager::Clear() {
+    _dictionary.clear();
+    _localizableObjects.clear();
+}
+
+void LocalizationManager::LoadTables(const std::vector<std::string>& contentPaths) {
+    Clear();
+    for (const auto& path : contentPaths) {
+        auto normalized = content::Normalize(path);
+        if (!normalized) {
+            Log::Error("Localization file outside the content folder: " + path);
+            continue;
+        }
+        std::filesystem::path file = std::filesystem::path(content::Dir()) / *normalized;
+        std::string text, error;
+        if (!ReadWholeFile(file, text, &error)) {
+            Log::Error("Cannot read localization file: " + error);
+            continue;
+        }
+        AddTable(file.string(), text);
+    }
+}
+
+void LocalizationManager::AddTable(const std::string& name, const std::string& csvText) {
+    std::string text = csvText;
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // a byte order mark is not part of the first key
+    (void)name;
+    for (const auto& row : CsvReader::Read(std::move(text))) {
+        const std::string& key = row.front();
+        if (_dictionary.count(key)) {
+            Log::Error("Key dublicat : " + key);
+            continue;
+        }
+        _dictionary.emplace(key, std::vector<std::string>(row.begin() + 1, row.end()));
+    }
+}
+
+void LocalizationManager::ChangeLanguage(GameLanguage language) {
+    _activeLanguage = language;
+    _languageIndex = static_cast<size_t>(static_cast<int32_t>(language));
+    // Registration during an update goes to the end and is updated there.
+    for (size_t i = 0; i < _localizableObjects.size(); ++i) {
+        if (ILocalizable* object = Live(_localizableObjects[i])) UpdateLocalizableObject(object);
+    }
+}
+
+bool LocalizationManager::HasKey(std::string_view textId) { return _dictionary.count(std::string(textId)) != 0; }
+
+ILocalizable* LocalizationManager::Live(const Registered& r) {
+    if (!r.bound) return r.object;
+    auto life = r.life.lock();
+    return life && life->alive ? r.object : nullptr;
+}
+
+std::string LocalizationManager::GetLocalizableText(std::string_view textId) {
+    auto it = _dictionary.find(std::string(textId));
+    if (it == _dictionary.end()) return std::string(textId);
+    if (_languageIndex >= it->second.size()) {
+        // A row without this language's text is a content fault; show the key rather than nothing.
+        Log::Warning("No text for language " + std::to_string(_languageIndex) + " of key " + std::string(textId));
+        return std::string(textId);
+    }
+    return it->second[_languageIndex];
+}
+
+void LocalizationManager::RegisterLocalizableObject(ILocalizable* localizable) {
+    if (!localizable) return;
+    Registered r{localizable, {}, false};
+    if (auto* object = dynamic_cast<Object*>(localizable)) {
+        r.life = object->Life();
+        r.bound = true;
+    }
+    _localizableObjects.push_back(std::move(r));
+    UpdateLocalizableObject(localizable);
+}
+
+void LocalizationManager::UpdateLocalizableObject(ILocalizable* localizable) {
+    if (!localizable) return;
+    auto it = _dictionary.find(localizable->TextId());
+    if (it == _dictionary.end()) return;
+    if (_languageIndex >= it->second.size()) {
+        Log::Warning("No text for language " + std::to_string(_languageIndex) + " of key " + localizable->TextId());
+        return;
+    }
+    localizable->SetStandartText(it->second[_languageIndex]);
+}
+
+TF_REGISTER_COMPONENT(LocalizationManager);
+
+}  // namespace tf
