@@ -36,8 +36,14 @@ float Progress(double start, float duration) {
 }
 }  // namespace
 
-Color Graphic::CurrentTint() const { return Lerp(_tintFrom, _tintTo, Progress(_tintStart, _tintDuration)); }
-float Graphic::CurrentFadeAlpha() const { return Lerp(_alphaFrom, _alphaTo, Progress(_alphaStart, _alphaDuration)); }
+Color Graphic::CurrentTint() const {
+    if (!(_tintDuration > 0)) return _tintTo;
+    return Lerp(_tintFrom, _tintTo, Progress(_tintStart, _tintDuration));
+}
+float Graphic::CurrentFadeAlpha() const {
+    if (!(_alphaDuration > 0)) return _alphaTo;
+    return Lerp(_alphaFrom, _alphaTo, Progress(_alphaStart, _alphaDuration));
+}
 
 void Graphic::CrossFadeColor(const Color& target, float seconds) {
     if (target == _tintTo) return;
@@ -316,21 +322,18 @@ void Image::Draw(const UiDrawContext& ctx, float alpha) {
         }
     }
     const Vec2 lo = area.min, hi = area.max();
-    // Texture rows run top to bottom; canvas y runs up.
+    if (!filled) {
+        // Texture rows run top to bottom; canvas y runs up.
+        const SDL_Color sc = ToSdlColor(col);
+        const Vec2 a = m.Apply({lo.x, hi.y}), b = m.Apply(hi), c = m.Apply({hi.x, lo.y}), d = m.Apply(lo);
+        const Vertex q[4] = {{{a.x, a.y}, sc, {0, 0}}, {{b.x, b.y}, sc, {1, 0}}, {{c.x, c.y}, sc, {1, 1}}, {{d.x, d.y}, sc, {0, 1}}};
+        list.AddQuad(tex, BlendMode::Alpha, q);
+        return;
+    }
     verts.push_back({{lo.x, hi.y}, col, {0, 0}});
     verts.push_back({{hi.x, hi.y}, col, {1, 0}});
     verts.push_back({{hi.x, lo.y}, col, {1, 1}});
     verts.push_back({{lo.x, lo.y}, col, {0, 1}});
-    if (!filled) {
-        SDL_Color sc = ToSdlColor(col);
-        Vertex q[4];
-        for (int i = 0; i < 4; ++i) {
-            Vec2 p = m.Apply(verts[static_cast<size_t>(i)].p);
-            q[i] = Vertex{{p.x, p.y}, sc, {verts[static_cast<size_t>(i)].uv.x, verts[static_cast<size_t>(i)].uv.y}};
-        }
-        list.AddQuad(tex, BlendMode::Alpha, q);
-        return;
-    }
     FillRegions regions = MakeFillRegions(area, fillMethod, fillOrigin, fillClockwise, _fillAmount);
     Emit(list, tex, BlendMode::Alpha, verts, quad, m, &regions);
 }

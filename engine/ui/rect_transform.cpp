@@ -54,7 +54,7 @@ Vec2 AnchorReference(const UiRect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 
 
 float ZAngle(const Quat& q) {
     // The UI turns about z only.
-    return 2.0f * std::atan2(q.z, q.w);
+    return q.z == 0.0f ? 0.0f : 2.0f * std::atan2(q.z, q.w);
 }
 }  // namespace
 
