@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/render/components.h"
+#include "engine/render/render_service.h"
 #include "engine/ui/graphic.h"
 #include "tests/ui/ui_support.h"
 
@@ -129,6 +131,39 @@ TEST(UiPicture, AMissingPictureIsNamedWithItsFileAndFieldAndDrawnAsThePlaceholde
             Color p = ReadPixel(*frame, x, y);
             if (p.r > 0.8f && p.g < 0.2f && p.b > 0.8f) ++magenta;
         }
+    EXPECT_GT(magenta, 100);
+}
+
+}  // namespace
+}  // namespace tf
+
+namespace tf {
+namespace {
+
+TEST(UiPicture, TheRenderServiceDrawsCanvasesOverTheWorld) {
+    LogCapture quiet;
+    test::UiWorld ui;
+    auto* service = ui.world.rt.AddService(std::make_unique<RenderService>(CreateOffscreenBackend(320, 180)));
+    GameObject* world = GameObject::Create("WorldThing");
+    auto* sprite = world->AddComponent<SpriteRenderer>();
+    sprite->sprite = "ui/none/World.png";  // the placeholder check, big enough to fill the middle
+    sprite->size = {6, 6};
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    GameObject* box = GameObject::Create("Box", canvas->transform());
+    box->AddComponent<Image>()->color = Color{0, 1, 0, 1};
+    RectTransform::Of(box->transform())->SetSizeDelta({200, 200});
+    service->RenderScene();
+    SurfacePtr frame = service->Backend().ReadFrame();
+    ASSERT_NE(frame, nullptr);
+    const Color middle = ReadPixel(*frame, 160, 90);
+    EXPECT_GT(middle.g, 0.9f);
+    EXPECT_LT(middle.r, 0.1f);
+    // Beside the box the world's sprite still shows.
+    int magenta = 0;
+    for (int y = 60; y < 120; ++y)
+        for (int x = 182; x < 200; ++x)
+            if (const Color p = ReadPixel(*frame, x, y); p.r > 0.6f && p.b > 0.6f && p.g < 0.3f) ++magenta;
     EXPECT_GT(magenta, 100);
 }
 
