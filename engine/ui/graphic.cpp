@@ -314,7 +314,12 @@ void Image::Draw(const UiDrawContext& ctx, float alpha) {
     TextureId tex;
     UiRect area = r;
     if (!sprite.empty()) {
-        tex = painter.Texture(ContentFile(sprite));
+        if (_texPainter != painter.Serial() || _texPath != sprite) {
+            _tex = painter.Texture(ContentFile(sprite));
+            _texPath = sprite;
+            _texPainter = painter.Serial();
+        }
+        tex = _tex;
         if (preserveAspect) {
             int w = 0, h = 0;
             painter.Backend().TextureSize(tex, w, h);

@@ -6,6 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
+#include "engine/render/render_types.h"
 #include "engine/render/tessellate.h"
 #include "engine/ui/rect_transform.h"
 
@@ -86,6 +87,10 @@ public:
 
 private:
     float _fillAmount = 1;
+    // The picture's texture, kept while the path and the painter stay the same.
+    std::string _texPath;
+    uint64_t _texPainter = 0;
+    TextureId _tex;
     // The generated shape, rebuilt when the rectangle or the look changes.
     std::vector<ColorMesh> _meshes;
     Vec2 _meshSize{-1, -1};
