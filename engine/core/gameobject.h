@@ -160,29 +160,36 @@ std::vector<T*> FindObjectsOfType(bool includeInactive = false);
 #include "engine/core/scene.h"
 
 namespace tf {
-template <class T>
-T* FindObjectOfType(bool includeInactive) {
+namespace detail {
+// Calls fn for every component of T in the loaded scenes until it returns false.
+template <class T, class Fn>
+void ForEachObjectOfType(bool includeInactive, Fn fn) {
     for (Scene* s : Scene::Loaded())
         for (GameObject* go : s->AllObjects()) {
             if (go->IsDestroying() || (!includeInactive && !go->activeInHierarchy())) continue;
             for (auto& c : go->components())
-                if (auto* t = dynamic_cast<T*>(c.get());
-                    t && !c->IsDestroying() && (includeInactive || c->Enabled()))
-                    return t;
+                if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying() && (includeInactive || c->Enabled()))
+                    if (!fn(t)) return;
         }
-    return nullptr;
+}
+}  // namespace detail
+
+template <class T>
+T* FindObjectOfType(bool includeInactive) {
+    T* found = nullptr;
+    detail::ForEachObjectOfType<T>(includeInactive, [&](T* t) {
+        found = t;
+        return false;
+    });
+    return found;
 }
 template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive) {
     std::vector<T*> out;
-    for (Scene* s : Scene::Loaded())
-        for (GameObject* go : s->AllObjects()) {
-            if (go->IsDestroying() || (!includeInactive && !go->activeInHierarchy())) continue;
-            for (auto& c : go->components())
-                if (auto* t = dynamic_cast<T*>(c.get());
-                    t && !c->IsDestroying() && (includeInactive || c->Enabled()))
-                    out.push_back(t);
-        }
+    detail::ForEachObjectOfType<T>(includeInactive, [&](T* t) {
+        out.push_back(t);
+        return true;
+    });
     return out;
 }
 }  // namespace tf

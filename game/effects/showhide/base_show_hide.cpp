@@ -1,0 +1,156 @@
+#include "game/effects/showhide/base_show_hide.h"
+
+#include <memory>
+#include <utility>
+
+namespace tf {
+
+namespace {
+bool Resting(ShowHideState s, ShowHideState a, ShowHideState b) { return s == a || s == b; }
+}  // namespace
+
+void BaseShowHide::ChangeState(ShowHideState state) {
+    if (_state == state) return;
+    _state = state;
+    StateChanged.Raise(this, state);
+}
+
+void BaseShowHide::Halt() {
+    ++_transition;
+    OnStop();
+}
+
+Callback BaseShowHide::Completion(ShowHideState rest, Callback callback) {
+    return [life = std::weak_ptr<LifeBlock>(Life()), self = this, token = _transition, rest,
+            callback = std::move(callback)]() {
+        // Copied first: the kind may drop the function that holds this lambda while it runs.
+        auto* me = self;
+        const Callback cb = callback;
+        const ShowHideState to = rest;
+        auto l = life.lock();
+        if (!l || !l->alive || me->_transition != token) return;
+        ++me->_transition;
+        me->ChangeState(to);
+        if (cb) cb();
+    };
+}
+
+Callback BaseShowHide::AlterCompletion(ShowHideState rest) {
+    return [life = std::weak_ptr<LifeBlock>(Life()), self = this, token = _transition, rest]() {
+        auto* me = self;
+        const ShowHideState to = rest;
+        auto l = life.lock();
+        if (!l || !l->alive || me->_transition != token) return;
+        ++me->_transition;
+        me->ChangeState(to);
+        const Callback cb = me->_onComplete;
+        if (cb) cb();
+    };
+}
+
+void BaseShowHide::Show(Callback onCompleted) {
+    if (Resting(_state, ShowHideState::Shown, ShowHideState::Show)) return;
+    Halt();
+    ChangeState(ShowHideState::Show);
+    OnShow(Completion(ShowHideState::Shown, std::move(onCompleted)));
+}
+
+void BaseShowHide::Hide(Callback onCompleted) {
+    if (Resting(_state, ShowHideState::Hidden, ShowHideState::Hide)) return;
+    Halt();
+    ChangeState(ShowHideState::Hide);
+    OnHide(Completion(ShowHideState::Hidden, std::move(onCompleted)));
+}
+
+void BaseShowHide::ShowAlter(Callback onComplete) {
+    _onComplete = std::move(onComplete);
+    switch (_state) {
+        case ShowHideState::Shown: {
+            const Callback cb = _onComplete;
+            if (cb) cb();
+            return;
+        }
+        case ShowHideState::Show: return;
+        default: break;
+    }
+    Halt();
+    ChangeState(ShowHideState::Show);
+    OnShow(AlterCompletion(ShowHideState::Shown));
+}
+
+void BaseShowHide::HideAlter(Callback onComplete) {
+    _onComplete = std::move(onComplete);
+    switch (_state) {
+        case ShowHideState::Hidden: {
+            const Callback cb = _onComplete;
+            if (cb) cb();
+            return;
+        }
+        case ShowHideState::Hide: return;
+        default: break;
+    }
+    Halt();
+    ChangeState(ShowHideState::Hide);
+    OnHide(AlterCompletion(ShowHideState::Hidden));
+}
+
+void BaseShowHide::SetShown() {
+    Halt();
+    ChangeState(ShowHideState::Shown);
+    OnSetShown();
+}
+
+void BaseShowHide::SetHidden() {
+    Halt();
+    ChangeState(ShowHideState::Hidden);
+    OnSetHidden();
+}
+
+void BaseShowHide::Stop() { Halt(); }
+
+void BaseShowHide::Start() {
+    if (!_setOnStart) return;
+    // A transition started before the first frame keeps running, callback and all.
+    if (_state == ShowHideState::Hidden) {
+        Halt();
+        OnSetHidden();
+    } else if (_state == ShowHideState::Shown) {
+        Halt();
+        OnSetShown();
+    }
+}
+
+// ---- one-shot ----
+
+void BaseShow::SetIsShow(bool value) {
+    _isShow = value;
+    StateChanged.Raise(this, value);
+}
+
+void BaseShow::ShowHide(Callback onCompleted) {
+    _onCompleted = std::move(onCompleted);
+    if (_isShow) return;
+    SetIsShow(true);
+    if (!_isShow) return;  // a listener ended it already
+    OnStop();
+    OnShowHide();
+}
+
+void BaseShow::OnCompleted() {
+    // A play that was ended from outside reports nothing.
+    if (!_isShow) return;
+    SetHidden();
+    const Callback cb = _onCompleted;
+    if (cb) cb();
+}
+
+void BaseShow::SetHidden() {
+    if (!_isShow) return;
+    SetIsShow(false);
+    OnStop();
+    OnSetHidden();
+}
+
+void BaseShow::Stop() { OnStop(); }
+
+}  // namespace tf
