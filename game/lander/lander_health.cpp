@@ -87,6 +87,9 @@ void HullSlider::Fields(FieldList<HullSlider>& f) {
     f.Add("BackDuration", &HullSlider::BackDuration);
 }
 
+HullSlider::HullSlider() = default;
+HullSlider::~HullSlider() = default;
+
 void HullSlider::Awake() {
     _originalSize = OriginalSize;
     _rectSize = _originalSize;

@@ -80,6 +80,8 @@ private:
 class HullSlider : public Component {
 public:
     static void Fields(FieldList<HullSlider>& f);
+    HullSlider();
+    ~HullSlider() override;
 
     void Awake() override;
     void OnDestroy() override;
