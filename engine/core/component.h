@@ -101,23 +101,39 @@ struct ComponentAccess {
     static bool EnabledState(const Component* c) { return c->_enabledState; }
 };
 
-// Which hooks T overrides, found from the types of its member pointers.
+namespace detail {
+// The class that declares the non-static member a member pointer names; picks the right member
+// out of an overload set (a class may also have a static function of the same name).
+template <class C>
+C DeclaringClass(void (C::*)());
+template <class C>
+C DeclaringClass(void (C::*)(bool));
+template <class C>
+C DeclaringClassTrigger(void (C::*)(Collider2D&));
+template <class C>
+C DeclaringClassCollision(void (C::*)(const Collision2D&));
+template <class T>
+constexpr bool Declares = !std::is_same_v<T, Component>;
+}  // namespace detail
+
+// Which hooks T overrides, found from the classes that declare them.
 template <class T>
 constexpr uint32_t HookMaskOf() {
+    using namespace detail;
     uint32_t m = 0;
-    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= hook::Update;
-    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= hook::LateUpdate;
-    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= hook::FixedUpdate;
-    if constexpr (!std::is_same_v<decltype(&T::Start), void (Component::*)()>) m |= hook::Start;
-    if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter2D), void (Component::*)(Collider2D&)> ||
-                  !std::is_same_v<decltype(&T::OnTriggerExit2D), void (Component::*)(Collider2D&)>)
+    if constexpr (Declares<decltype(DeclaringClass(&T::Update))>) m |= hook::Update;
+    if constexpr (Declares<decltype(DeclaringClass(&T::LateUpdate))>) m |= hook::LateUpdate;
+    if constexpr (Declares<decltype(DeclaringClass(&T::FixedUpdate))>) m |= hook::FixedUpdate;
+    if constexpr (Declares<decltype(DeclaringClass(&T::Start))>) m |= hook::Start;
+    if constexpr (Declares<decltype(DeclaringClassTrigger(&T::OnTriggerEnter2D))> ||
+                  Declares<decltype(DeclaringClassTrigger(&T::OnTriggerExit2D))>)
         m |= hook::Trigger;
-    if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter2D), void (Component::*)(const Collision2D&)> ||
-                  !std::is_same_v<decltype(&T::OnCollisionExit2D), void (Component::*)(const Collision2D&)>)
+    if constexpr (Declares<decltype(DeclaringClassCollision(&T::OnCollisionEnter2D))> ||
+                  Declares<decltype(DeclaringClassCollision(&T::OnCollisionExit2D))>)
         m |= hook::Collision;
-    if constexpr (!std::is_same_v<decltype(&T::OnApplicationPause), void (Component::*)(bool)> ||
-                  !std::is_same_v<decltype(&T::OnApplicationFocus), void (Component::*)(bool)> ||
-                  !std::is_same_v<decltype(&T::OnApplicationQuit), void (Component::*)()>)
+    if constexpr (Declares<decltype(DeclaringClass(&T::OnApplicationPause))> ||
+                  Declares<decltype(DeclaringClass(&T::OnApplicationFocus))> ||
+                  Declares<decltype(DeclaringClass(&T::OnApplicationQuit))>)
         m |= hook::AppNotices;
     return m;
 }

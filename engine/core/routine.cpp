@@ -103,11 +103,15 @@ std::shared_ptr<RoutineState> RoutineHost::Adopt(Routine::Handle h, const Object
         s->ownerKey = owner;
     }
     h.promise().state = s;
-    if (_live.size() > 64 && _live.size() % 64 == 0)
+    // Ended routines are swept when the list has doubled since the last sweep, so starting stays
+    // constant time however many routines are alive.
+    if (_live.size() >= _sweepAt) {
         std::erase_if(_live, [](const std::weak_ptr<RoutineState>& w) {
             auto l = w.lock();
             return !l || l->done || l->stopped;
         });
+        _sweepAt = std::max<size_t>(64, _live.size() * 2);
+    }
     _live.push_back(s);
     return s;
 }
@@ -186,6 +190,7 @@ void RoutineHost::StopAll() {
         Kill(s);
     }
     _live.clear();
+    _sweepAt = 64;
     _frame.clear();
     _fixed.clear();
     _timed.clear();

@@ -185,6 +185,7 @@ private:
     std::vector<Waiting> _frame, _fixed, _timed, _realtime;
     std::vector<std::weak_ptr<RoutineState>> _live;  // every routine not yet ended, for lookups
     uint64_t _seq = 0;
+    size_t _sweepAt = 64;
     RoutineHost* _previous = nullptr;
     bool _current = false;
 };

@@ -63,11 +63,5 @@ private:
     uint64_t _nextId = 0;
 };
 
-// The static Start overloads the start hook's name, which the runtime's hook detection cannot
-// take the address of; the manager only listens to the application notices.
-template <>
-constexpr uint32_t HookMaskOf<CoroutineManager>() {
-    return hook::AppNotices;
-}
 
 }  // namespace tf

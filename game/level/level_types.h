@@ -9,6 +9,7 @@
 #include "engine/core/event.h"
 #include "engine/core/fields.h"
 #include "engine/core/object.h"
+#include "game/core/fraction.h"
 #include "game/data/ordered_map.h"
 
 namespace tf {
@@ -18,14 +19,6 @@ class StartPlatform;
 class FinishPlatform;
 
 enum class LevelState : int32_t { Other = 0, Won = 1, Fail = 2 };
-
-// A part of a total (stand-in until the shared value types land in game/core).
-template <class T>
-struct Fraction {
-    T Part{};
-    T Total{};
-    friend bool operator==(const Fraction&, const Fraction&) = default;
-};
 
 // A kind of level target; results are grouped by this asset, by identity.
 class TargetData : public DataAsset {

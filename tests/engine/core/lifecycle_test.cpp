@@ -204,3 +204,29 @@ TEST(Lifecycle, UpdateListCompactsAfterRemovals) {
 
 }  // namespace
 }  // namespace tf
+
+namespace tf {
+namespace {
+// A class may have a static function named like a hook; only the member hooks count.
+class WithStaticStart : public Component {
+public:
+    using Component::Start;
+    static int Start(int x) { return x; }
+    void Update() override {}
+};
+class PlainComponent : public Component {};
+class PauseOnly : public Component {
+public:
+    void OnApplicationPause(bool) override {}
+};
+
+TEST(Lifecycle, HookMaskSeesOnlyOverriddenMemberHooks) {
+    EXPECT_EQ(HookMaskOf<WithStaticStart>(), hook::Update);
+    EXPECT_EQ(HookMaskOf<PlainComponent>(), 0u);
+    EXPECT_EQ(HookMaskOf<PauseOnly>(), hook::AppNotices);
+    EXPECT_EQ(HookMaskOf<Probe>() & (hook::Update | hook::Start | hook::FixedUpdate | hook::LateUpdate),
+              hook::Update | hook::Start | hook::FixedUpdate | hook::LateUpdate);
+    EXPECT_EQ(WithStaticStart::Start(3), 3);
+}
+}  // namespace
+}  // namespace tf

@@ -1,0 +1,169 @@
+#pragma once
+// One physics world per scene, on Box2D. Box2D is only ever changed outside its own step: the
+// contact listener just records, and the records are dispatched to the trigger and collision
+// hooks after the step, so hooks may create, change and destroy bodies freely.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/fields.h"
+#include "engine/core/scene.h"
+#include "engine/physics/physics_types.h"
+
+class b2World;
+class b2Body;
+class b2Fixture;
+class b2Joint;
+
+namespace tf {
+
+class Collider2D;
+class Rigidbody2D;
+class Joint2D;
+class ProjectSettings;
+
+struct PhysicsSettings2D {
+    Vec2 gravity{0, -9.81f};
+    int velocityIterations = 8;
+    int positionIterations = 3;
+    float linearSleepTolerance = 0.01f;  // units per second
+    float angularSleepTolerance = 2.0f;  // degrees per second
+    float timeToSleep = 0.5f;            // seconds
+    // collides[a] has bit b when layer a meets layer b.
+    uint32_t collides[32];
+
+    PhysicsSettings2D();
+    bool LayersCollide(int a, int b) const {
+        return a >= 0 && a < 32 && b >= 0 && b < 32 && ((collides[a] >> b) & 1u);
+    }
+    void SetLayerCollision(int a, int b, bool collide);
+    // The project's "physics" block; faults are reported with file and field and skipped.
+    static PhysicsSettings2D FromProject(const ProjectSettings& project, std::vector<LoadError>* errors);
+};
+
+struct QueryFilter2D {
+    LayerMask mask = LayerMask::Everything();
+    bool hitTriggers = true;
+};
+
+class PhysicsWorld2D : public SceneSystem {
+public:
+    explicit PhysicsWorld2D(Scene& scene);
+    ~PhysicsWorld2D() override;
+
+    // The world of an object's scene.
+    static PhysicsWorld2D* Of(const GameObject* go);
+
+    void Step() override;
+    void AfterStep() override;
+    // The step itself, with a chosen time (FixedDeltaTime() in the frame loop).
+    void StepBy(float dt);
+
+    const PhysicsSettings2D& settings() {
+        EnsureSettings();
+        return _settings;
+    }
+    void SetSettings(const PhysicsSettings2D& settings);
+    Vec2 gravity() { return settings().gravity; }
+    void SetGravity(Vec2 g);
+    Scene& scene() const { return _scene; }
+    b2World& Box2D() const { return *_world; }
+    b2Body* GroundBody() const { return _ground; }
+
+    // Queries. Results come sorted: hits by distance, overlaps by creation order.
+    RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance, QueryFilter2D filter = {});
+    std::vector<RaycastHit2D> RaycastAll(Vec2 origin, Vec2 direction, float distance, QueryFilter2D filter = {});
+    std::vector<RaycastHit2D> CircleCastAll(Vec2 origin, float radius, Vec2 direction, float distance,
+                                            QueryFilter2D filter = {});
+    std::vector<Collider2D*> OverlapCircleAll(Vec2 center, float radius, QueryFilter2D filter = {});
+    std::vector<Collider2D*> OverlapPointAll(Vec2 point, QueryFilter2D filter = {});
+    std::vector<Collider2D*> OverlapBoxAll(Vec2 center, Vec2 size, float angleDegrees, QueryFilter2D filter = {});
+
+    DebugDraw2D DebugDraw() const;
+
+    // Counts for tests and the overlay.
+    size_t BodyCount() const { return _bodies.size(); }
+    size_t ColliderCount() const { return _colliders.size(); }
+    size_t AwakeBodyCount() const;
+
+    // Brings Box2D up to date with the objects (moved transforms, changed scale or layer,
+    // pending attachments). Runs before every step and query.
+    void Sync();
+
+    // ---- used by the components ----
+    void AddBody(Rigidbody2D* rb);
+    void RemoveBody(Rigidbody2D* rb);
+    void AddCollider(Collider2D* c);
+    void RemoveCollider(Collider2D* c);
+    void RebuildCollider(Collider2D* c);
+    void AddJoint(Joint2D* j);
+    void RemoveJoint(Joint2D* j);
+    void RebuildJoint(Joint2D* j);
+    // Changing a body's type re-makes its contacts; touches that survive are not reported again.
+    void ChangeBodyType(Rigidbody2D* rb, int b2Type);
+    void ForgetJoint(b2Joint* joint);
+    bool IsDispatching() const { return _dispatching; }
+
+    struct Listener;
+
+private:
+    friend struct Listener;
+    struct PairKey {
+        uint64_t a, b;
+        friend bool operator<(const PairKey& x, const PairKey& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
+    };
+    struct CollisionPair {
+        Ref<Collider2D> a, b;  // a has the lower id
+        int count = 0;
+        bool suspect = false;  // its contacts were re-made; an exit waits for the next step
+    };
+    enum class EventKind { TriggerEnter, TriggerExit, CollisionEnter, CollisionExit };
+    struct Event {
+        EventKind kind;
+        Ref<Collider2D> a, b;
+        Vec2 velA{0, 0}, velB{0, 0};
+        Vec2 normal{0, 0};  // from a towards b
+        std::vector<ContactPoint2D> points;
+    };
+
+    void EnsureSettings();
+    void Attach(Collider2D* c);
+    void DestroyFixtures(Collider2D* c);
+    void BuildFixtures(Collider2D* c);
+    Rigidbody2D* FindBodyFor(const Collider2D* c) const;
+    void PushTransformToBody(Rigidbody2D* rb);
+    void UpdateTriggers();
+    void UpdateSleep(float dt);
+    void FlushSuspects();
+    void Dispatch();
+    void DispatchIfIdle();
+    void Deliver(const Event& e, bool toA);
+    void RemoveTriggerPairs(Collider2D* c);
+    void OnBegin(b2Fixture* fa, b2Fixture* fb, const Event& snapshot);
+    void OnEnd(b2Fixture* fa, b2Fixture* fb);
+    bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) const;
+    bool Passes(const Collider2D* c, const QueryFilter2D& f) const;
+    void MoveToOtherScene();
+    Event MakeEvent(EventKind kind, Collider2D* a, Collider2D* b) const;
+
+    Scene& _scene;
+    PhysicsSettings2D _settings;
+    std::unique_ptr<b2World> _world;
+    std::unique_ptr<Listener> _listener;
+    b2Body* _ground = nullptr;
+    std::vector<Rigidbody2D*> _bodies;
+    std::vector<Collider2D*> _colliders;
+    std::vector<Collider2D*> _triggers;
+    std::vector<Joint2D*> _joints;
+    std::vector<Ref<Collider2D>> _pendingAttach;
+    std::map<PairKey, CollisionPair> _pairs;
+    std::vector<PairKey> _suspects;
+    int _retyping = 0;
+    std::vector<Event> _events;
+    bool _dispatching = false;
+    bool _stepping = false;
+    bool _settingsRead = false;
+};
+
+}  // namespace tf
