@@ -8,6 +8,19 @@
 
 namespace tf {
 
+void LightShow::Fields(FieldList<LightShow>& f) {
+    f.Add("_light", &LightShow::_light);
+    f.Add("_intensityCurve", &LightShow::_intensityCurve);
+    f.Add("_intensityDuration", &LightShow::_intensityDuration);
+}
+
+void LightShowHide::Fields(FieldList<LightShowHide>& f) {
+    f.Inherit<BaseShowHide>();
+    f.Add("_light", &LightShowHide::_light);
+    f.Add("_intensityCurve", &LightShowHide::_intensityCurve);
+    f.Add("_intensityDuration", &LightShowHide::_intensityDuration);
+}
+
 LightShowHide::LightShowHide() = default;
 LightShowHide::~LightShowHide() = default;
 

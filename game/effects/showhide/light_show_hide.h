@@ -15,12 +15,7 @@ class MinMaxProgress;
 
 class LightShowHide : public BaseShowHide {
 public:
-    static void Fields(FieldList<LightShowHide>& f) {
-        f.Inherit<BaseShowHide>();
-        f.Add("_light", &LightShowHide::_light);
-        f.Add("_intensityCurve", &LightShowHide::_intensityCurve);
-        f.Add("_intensityDuration", &LightShowHide::_intensityDuration);
-    }
+    static void Fields(FieldList<LightShowHide>& f);
     LightShowHide();
     ~LightShowHide() override;
     void Awake() override;
@@ -46,11 +41,7 @@ private:
 
 class LightShow : public BaseShow {
 public:
-    static void Fields(FieldList<LightShow>& f) {
-        f.Add("_light", &LightShow::_light);
-        f.Add("_intensityCurve", &LightShow::_intensityCurve);
-        f.Add("_intensityDuration", &LightShow::_intensityDuration);
-    }
+    static void Fields(FieldList<LightShow>& f);
     void Awake() override;
 
     Ref<Light2D> _light;

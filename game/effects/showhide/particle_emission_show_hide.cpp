@@ -7,6 +7,15 @@
 
 namespace tf {
 
+void ParticleEmissionShow::Fields(FieldList<ParticleEmissionShow>& f) {
+    f.Add("ParticleSystems", &ParticleEmissionShow::ParticleSystems);
+}
+
+void ParticleEmissionShowHide::Fields(FieldList<ParticleEmissionShowHide>& f) {
+    f.Inherit<BaseShowHide>();
+    f.Add("ParticleSystems", &ParticleEmissionShowHide::ParticleSystems);
+}
+
 std::vector<ParticleSystem*> ParticleEmissionShowHide::Systems() const {
     std::vector<ParticleSystem*> out;
     for (auto& p : ParticleSystems)

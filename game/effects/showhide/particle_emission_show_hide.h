@@ -13,10 +13,7 @@ class ParticleSystem;
 
 class ParticleEmissionShowHide : public BaseShowHide {
 public:
-    static void Fields(FieldList<ParticleEmissionShowHide>& f) {
-        f.Inherit<BaseShowHide>();
-        f.Add("ParticleSystems", &ParticleEmissionShowHide::ParticleSystems);
-    }
+    static void Fields(FieldList<ParticleEmissionShowHide>& f);
     void OnDestroy() override;
 
     std::vector<Ref<ParticleSystem>> ParticleSystems;
@@ -39,9 +36,7 @@ private:
 
 class ParticleEmissionShow : public BaseShow {
 public:
-    static void Fields(FieldList<ParticleEmissionShow>& f) {
-        f.Add("ParticleSystems", &ParticleEmissionShow::ParticleSystems);
-    }
+    static void Fields(FieldList<ParticleEmissionShow>& f);
     void OnDestroy() override;
 
     std::vector<Ref<ParticleSystem>> ParticleSystems;

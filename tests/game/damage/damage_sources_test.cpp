@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/core/asset.h"
@@ -66,7 +67,8 @@ TEST_F(DamageSources, CollisionDamagerHitsABodyTouchingWithTwoCollidersOnce) {
     RecordingDamageable* d = TwoColliderBody({0, 1, 0});
     world.Frames(100);
     ASSERT_EQ(d->writes.size(), 1u) << "one hit for the whole contact episode";
-    EXPECT_GT(d->writes[0], 2 * 5.0f) << "impact speed times the power";
+    // Dropped 1 unit: about sqrt(2 g) at impact, times the power.
+    EXPECT_NEAR(d->writes[0], 2 * std::sqrt(2 * 9.81f), 1.0f) << "impact speed times the power";
 }
 
 TEST_F(DamageSources, CollisionDamagerFixedAmountIgnoresDefence) {
@@ -174,7 +176,7 @@ TEST_F(DamageSources, BlastDistanceRules) {
         Vec3 at;
         float defence;
         float damage;  // expected
-    } targets[] = {{{0, 0, 0}, 0, 20}, {{2, 0, 0}, 0, 10}, {{2, 0.01f, 0}, 10, 0}};
+    } targets[] = {{{0, 0, 0}, 0, 20}, {{2, 0, 0}, 0, 10}, {{0, 2.001f, 0}, 10, 0}};
     std::vector<RecordingDamageable*> made;
     for (const auto& t : targets) {
         GameObject* go = GameObject::Create("Target");

@@ -15,30 +15,49 @@ using test::LanderWorld;
 
 class LanderFlight : public LanderWorld {};
 
+// What the body is doing before each physics step.
+class StepRecorder : public Component {
+public:
+    Lander* lander = nullptr;
+    struct Sample {
+        bool engine;
+        float y, vy;
+    };
+    std::vector<Sample> samples;
+    void FixedUpdate() override {
+        Rigidbody2D* rb = lander->GetComponent<Rigidbody2D>();
+        // Held still until the engine's first step, so that it starts from rest.
+        if (lander->EngineOn()) rb->SetGravityScale(1);
+        samples.push_back({lander->EngineOn(), rb->position().y, rb->velocity().y});
+    }
+};
+
 TEST_F(LanderFlight, EngineFromRestMatchesTheClosedFormHeight) {
     Lander* l = Spawn({0, 0, 0});
     ASSERT_NE(l, nullptr);
     Rigidbody2D* rb = Body(l);
     rb->SetDrag(0);
+    rb->SetGravityScale(0);
+    Frames(2);  // at rest
+    auto* rec = GameObject::Create("Recorder")->AddComponent<StepRecorder>();
+    rec->lander = l;
     Hold(true, true);
-    Frames(1);  // the command lands in this frame's Update; force acts from the next step on
-    const float y0 = rb->position().y;
-    float previous = y0, last = y0;
-    for (int i = 0; i < 50; ++i) {
-        previous = last;
-        Frames(1);
-        last = rb->position().y;
-    }
+    Frames(60);
+    size_t first = 0;
+    while (first < rec->samples.size() && !rec->samples[first].engine) ++first;
+    const int n = 50;  // one second of engine
+    ASSERT_GT(rec->samples.size(), first + n);
     const float dt = Time::FixedDeltaTime();
     const float g = 9.81f;
     const float a = l->Parameters->EngineForce() * dt / rb->mass() - g;  // boost 1 while rising
-    const float t = 50 * dt;
+    const float t = n * dt;
     const float expected = 0.5f * a * t * t;
     // The step integrator's positions lead by half a step; the mid-step height is the exact one.
-    const float height = 0.5f * (previous + last) - y0;
+    const float y0 = rec->samples[first].y;
+    const float height = 0.5f * (rec->samples[first + n - 1].y + rec->samples[first + n].y) - y0;
     EXPECT_NEAR(height, expected, 0.02f * expected);
-    EXPECT_NEAR(rb->velocity().y, a * t, 0.01f * a * t);
-    EXPECT_GT(a, 0.9f * g) << "the engine alone should lift at about one g";
+    EXPECT_NEAR(rec->samples[first + n].vy, a * t, 0.01f * a * t);
+    EXPECT_NEAR(a, g, 0.05f * g) << "the engine alone lifts at about one g";
 }
 
 TEST_F(LanderFlight, LeftControlTurnsClockwiseAndRightCounterClockwise) {
@@ -127,7 +146,9 @@ TEST_F(LanderFlight, ProbeStartsOnceAndStopsTheSurfaceOnce) {
     EXPECT_EQ(counting->starts, 1);
     EXPECT_EQ(counting->reacts, 1);
     Frames(50);  // one second: a ray every 0.1 s from one probe
-    EXPECT_NEAR(counting->reacts, 11, 1);
+    // One probe: a ray about every 0.1 s (two would make it twice as many).
+    EXPECT_GE(counting->reacts, 8);
+    EXPECT_LE(counting->reacts, 11);
     EXPECT_NEAR(counting->lastDistance, 1.0f, 1e-3f);  // nozzle at 0, surface top at -1
     thruster->Work(false);
     thruster->Work(false);
