@@ -1,5 +1,7 @@
 #include "game/lander/lander.h"
 
+#include <iterator>
+
 #include "engine/core/gameobject.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -38,9 +40,65 @@ void Lander::Fields(FieldList<Lander>& f) {
     f.Add("Speedometer", &Lander::Speedometer);
 }
 
+namespace {
+// What the craft cannot fly without.
+const char* const kRequired[] = {"LanderParameters", "_rigidbody", "_rigidbodyExtension", "Health", "LeftThruster",
+                                 "RightThruster", "Engine", "BodyCenter", "Body", "BrokenBody", "ExplosionPreset",
+                                 "Speedometer"};
+
+bool CheckObject(const Json& j, FieldContext& c) {
+    bool ok = true;
+    if (j.contains("components") && j["components"].is_array()) {
+        auto comps = c.Member("components");
+        for (size_t i = 0; i < j["components"].size(); ++i) {
+            const Json& comp = j["components"][i];
+            if (!comp.is_object() || comp.value("type", "") != "Lander") continue;
+            auto at = c.Index(i);
+            for (const char* field : kRequired) {
+                if (comp.contains(field) && !comp[field].is_null()) continue;
+                auto f = c.Member(field);
+                c.Error("required by the lander, but not set");
+                ok = false;
+            }
+        }
+    }
+    if (j.contains("children") && j["children"].is_array()) {
+        auto children = c.Member("children");
+        for (size_t i = 0; i < j["children"].size(); ++i) {
+            auto at = c.Index(i);
+            ok &= CheckObject(j["children"][i], c);
+        }
+    }
+    return ok;
+}
+}  // namespace
+
+bool Lander::CheckTemplate(const Template& t, std::vector<LoadError>* errors) {
+    FieldContext c(t.path(), errors);
+    return CheckObject(t.root(), c);
+}
+
+std::vector<std::string> Lander::MissingReferences() const {
+    std::vector<std::string> out;
+    const bool present[] = {Parameters != nullptr, static_cast<bool>(_rigidbody), static_cast<bool>(_rigidbodyExtension),
+                            static_cast<bool>(Health),  static_cast<bool>(LeftThruster), static_cast<bool>(RightThruster),
+                            static_cast<bool>(Engine),  static_cast<bool>(BodyCenter),   static_cast<bool>(Body),
+                            BrokenBody != nullptr,      ExplosionPreset != nullptr,      static_cast<bool>(Speedometer)};
+    for (size_t i = 0; i < std::size(kRequired); ++i)
+        if (!present[i]) out.push_back(kRequired[i]);
+    return out;
+}
+
 void Lander::Awake() {
     _transform = transform();
     if (Inventory) Inventory->Reset();
+    // A craft built from faulty content stays grounded and says why, instead of failing in flight.
+    if (auto missing = MissingReferences(); !missing.empty()) {
+        std::string list;
+        for (auto& m : missing) list += (list.empty() ? "" : ", ") + m;
+        Log::Error("Lander \"" + gameObject()->name() + "\": missing " + list);
+        _faulty = true;
+    }
 }
 
 void Lander::OnEnable() {
@@ -53,7 +111,7 @@ void Lander::OnDisable() {
     if (Health) Health->Died().Remove(this, &Lander::OnDeath);
 }
 
-bool Lander::CanWork() const { return Health && Health->IsAlive(); }
+bool Lander::CanWork() const { return !_faulty && Health && Health->IsAlive(); }
 
 void Lander::UseLeftThruster(bool value) {
     _leftThruster = value && CanWork();
@@ -71,7 +129,7 @@ void Lander::UseEngine(bool value) {
 }
 
 void Lander::FixedUpdate() {
-    if (!_rigidbody || !Parameters) return;
+    if (_faulty || !_rigidbody || !Parameters) return;
     if (_engine) EngineWork();
     if (_leftThruster) ThrusterWork(true);
     if (_rightThruster) ThrusterWork(false);

@@ -1,6 +1,7 @@
 #pragma once
 // The craft: turns the three thruster commands into forces every physics step, reports when its
 // body falls asleep, and breaks apart and explodes when its hull dies.
+#include <string>
 #include <vector>
 
 #include "engine/core/asset.h"
@@ -43,6 +44,12 @@ public:
     void UseEngine(bool value);
     bool CanWork() const;
 
+    // Content check of a lander template: every reference the craft cannot fly without must be
+    // set. Each fault names the template and the field; false when there is any.
+    static bool CheckTemplate(const Template& t, std::vector<LoadError>* errors);
+    // The same for a built craft: the names of the required references that are missing.
+    std::vector<std::string> MissingReferences() const;
+
     // Every module controller and module on the craft, in hierarchy order.
     void FindModules();
 
@@ -81,7 +88,7 @@ private:
 
     Transform* _transform = nullptr;
     bool _leftThruster = false, _rightThruster = false, _engine = false;
-    bool _subscribed = false;
+    bool _faulty = false;
 };
 
 }  // namespace tf

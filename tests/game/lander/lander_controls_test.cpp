@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
 #include "game/data/game_settings.h"
 #include "game/effects/showhide/base_show_hide.h"
 #include "tests/game/lander/lander_world.h"
@@ -88,6 +89,61 @@ TEST_F(LanderControls, AfterDeathHeldControlsKeepEveryThrusterOffAndNoForceActs)
     // Fifteen steps of free fall (with the body's own drag), nothing pushing up.
     EXPECT_LT(rb->velocity().y, vy - 15 * 0.02f * 9.81f * 0.9f);
     EXPECT_NEAR(rb->angularVelocity(), 0, 1e-3f);
+}
+
+}  // namespace
+}  // namespace tf
+
+namespace tf {
+namespace {
+
+TEST(LanderTemplateCheck, MissingPartsAreNamedWithTheTemplateAndField) {
+    test::TestWorld world;
+    const Template* good = AssetDatabase::LoadTemplate("templates/lander/Lander");
+    ASSERT_NE(good, nullptr);
+    std::vector<LoadError> errors;
+    EXPECT_TRUE(Lander::CheckTemplate(*good, &errors));
+    EXPECT_TRUE(errors.empty());
+
+    struct Case {
+        const char* field;
+    } cases[] = {{"LeftThruster"}, {"Body"}, {"LanderParameters"}};
+    for (const auto& c : cases) {
+        Json j = good->root();
+        for (auto& comp : j["components"])
+            if (comp["type"] == "Lander") comp.erase(c.field);
+        Template broken("templates/lander/Broken.json", j);
+        errors.clear();
+        EXPECT_FALSE(Lander::CheckTemplate(broken, &errors));
+        ASSERT_EQ(errors.size(), 1u) << c.field;
+        EXPECT_EQ(errors[0].file, "templates/lander/Broken.json");
+        EXPECT_NE(errors[0].path.find(std::string("].") + c.field), std::string::npos) << errors[0].ToString();
+    }
+}
+
+TEST(LanderTemplateCheck, AFaultyCraftStaysGroundedInsteadOfCrashing) {
+    test::TempDataFolder folder;
+    test::TestWorld world;
+    const Template* good = AssetDatabase::LoadTemplate("templates/lander/Lander");
+    ASSERT_NE(good, nullptr);
+    Json j = good->root();
+    for (auto& comp : j["components"])
+        if (comp["type"] == "Lander") {
+            comp.erase("Engine");
+            comp.erase("LanderParameters");
+        }
+    Template broken("templates/lander/Broken.json", j);
+    LogCapture log;
+    GameObject* go = Instantiate(&broken, Vec3(0, 5, 0), Quat(1, 0, 0, 0));
+    ASSERT_NE(go, nullptr);
+    Lander* l = go->GetComponent<Lander>();
+    EXPECT_TRUE(log.ContainsSubstring("missing LanderParameters, Engine"));
+    Input::State().SetScriptedHolds({true, true, false});
+    Input::State().Tick();
+    world.Frames(20);
+    EXPECT_FALSE(l->EngineOn());
+    EXPECT_FALSE(l->LeftThruster->IsWorking());
+    Input::State().Reset();
 }
 
 }  // namespace
