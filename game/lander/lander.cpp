@@ -129,10 +129,30 @@ void Lander::UseEngine(bool value) {
 }
 
 void Lander::FixedUpdate() {
-    if (_faulty || !_rigidbody || !Parameters) return;
-    if (_engine) EngineWork();
-    if (_leftThruster) ThrusterWork(true);
-    if (_rightThruster) ThrusterWork(false);
+    if (_faulty || !Parameters || !(_engine || _leftThruster || _rightThruster)) return;
+    Rigidbody2D* rb = _rigidbody.Get();
+    if (!rb) return;
+    const tf::Speedometer* meter = Speedometer.Get();
+    const Vec2 velocity = meter ? meter->Velocity : Vec2(0, 0);
+    const float spin = meter ? meter->RotationSpeed : 0.0f;
+    // Forces are continuous and, as the tuning was made that way, also scaled by the fixed step.
+    // Every push is along the craft's own up axis, so one relative force carries their sum.
+    const float dt = Time::FixedDeltaTime();
+    float push = 0, torque = 0;
+    if (_engine) {
+        const Vec3 up = _transform->up();
+        push += Parameters->EngineForce() * LanderFlight::EngineBoost(*Parameters, velocity, Vec2(up.x, up.y)) * dt;
+    }
+    if (_leftThruster) {
+        torque += dt * LanderFlight::ThrusterTorque(*Parameters, true, spin);
+        push += Parameters->ThrusterForce() * dt;
+    }
+    if (_rightThruster) {
+        torque += dt * LanderFlight::ThrusterTorque(*Parameters, false, spin);
+        push += Parameters->ThrusterForce() * dt;
+    }
+    if (torque != 0) rb->AddTorque(torque, ForceMode2D::Force);
+    rb->AddRelativeForce(Vec2(0, push), ForceMode2D::Force);
 }
 
 float Lander::EngineBoost() const {
@@ -143,20 +163,6 @@ float Lander::EngineBoost() const {
 
 float Lander::ThrusterBoost() const {
     return LanderFlight::ThrusterBoost(*Parameters, Speedometer ? Speedometer->RotationSpeed : 0.0f);
-}
-
-// Forces are continuous and, as the tuning was made that way, also scaled by the fixed step.
-void Lander::EngineWork() {
-    const float boost = EngineBoost();
-    _rigidbody->AddRelativeForce(Vec2(0, 1) * Parameters->EngineForce() * boost * Time::FixedDeltaTime(),
-                                 ForceMode2D::Force);
-}
-
-void Lander::ThrusterWork(bool left) {
-    const float spin = Speedometer ? Speedometer->RotationSpeed : 0.0f;
-    const float dt = Time::FixedDeltaTime();
-    _rigidbody->AddTorque(dt * LanderFlight::ThrusterTorque(*Parameters, left, spin), ForceMode2D::Force);
-    _rigidbody->AddRelativeForce(Vec2(0, 1) * Parameters->ThrusterForce() * dt, ForceMode2D::Force);
 }
 
 void Lander::RigidbodyAsleepHandle(bool asleep) {

@@ -81,8 +81,6 @@ public:
     bool RightThrusterOn() const { return _rightThruster; }
 
 private:
-    void EngineWork();
-    void ThrusterWork(bool left);
     void RigidbodyAsleepHandle(bool asleep);
     void OnDeath(Damageable* damageable);
 

@@ -4,7 +4,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider2d.h"
-#include "engine/physics/physics2d.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody2d.h"
 #include "game/effects/showhide/base_show_hide.h"
 #include "game/lander/lander_parameters.h"
@@ -59,13 +59,20 @@ void LanderThruster::Probe() {
     Transform* t = transform();
     const Vec3 p = t->position();
     const Vec3 down = -t->up();
-    const RaycastHit2D hit = Physics2D::Raycast(Vec2(p.x, p.y), Vec2(down.x, down.y),
-                                                ThrusterParameters->DustRaycastDistance(), ThrusterParameters->Mask);
+    // The craft's own scene is the only world its exhaust can reach.
+    PhysicsWorld2D* world = PhysicsWorld2D::Of(gameObject());
+    if (!world) return;
+    const RaycastHit2D hit = world->Raycast(Vec2(p.x, p.y), Vec2(down.x, down.y),
+                                            ThrusterParameters->DustRaycastDistance(), {ThrusterParameters->Mask, true});
     ThrusterReacting* surface = nullptr;
-    if (hit) {
+    if (hit && hit.collider == _lastHitCollider.Get()) {
+        surface = _lastHitSurface.Get();  // the exhaust mostly stays on one surface
+    } else if (hit) {
         // The object that owns the collider's body, or the collider's own object.
         GameObject* owner = hit.rigidbody ? hit.rigidbody->gameObject() : hit.collider->gameObject();
         surface = owner ? owner->GetComponent<ThrusterReacting>() : nullptr;
+        _lastHitCollider = hit.collider;
+        _lastHitSurface = surface;
     }
     if (!surface) {
         StopReactingObject();

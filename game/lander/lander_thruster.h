@@ -10,6 +10,7 @@ namespace tf {
 class BaseShowHide;
 class LanderThrusterParameters;
 class ThrusterReacting;
+class Collider2D;
 
 class LanderThruster : public Component {
 public:
@@ -35,6 +36,8 @@ private:
     CoroutineLink _dustRaycastRoutineLink;
     bool _work = false;
     Ref<ThrusterReacting> _reactingObject;
+    Ref<Collider2D> _lastHitCollider;
+    Ref<ThrusterReacting> _lastHitSurface;
 };
 
 }  // namespace tf

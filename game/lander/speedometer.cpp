@@ -22,17 +22,23 @@ float ShortestAngleDelta(float fromDegrees, float toDegrees) {
     return d;
 }
 
+// The turn about the view axis, read from where the up axis points (cheaper than full Euler angles).
+float Speedometer::ViewAngle() const {
+    const Vec3 up = _transform->up();
+    return glm::degrees(std::atan2(-up.x, up.y));
+}
+
 void Speedometer::Awake() {
     _transform = transform();
     const Vec3 p = _transform->position();
     _position = _lastPosition = Vec2(p.x, p.y);
     // Start from the pose the craft is in, so a craft spawned at an angle does not read a spin.
-    _angle = _lastAngle = NormalizeAngle360(_transform->eulerAngles().z);
+    _angle = _lastAngle = NormalizeAngle360(ViewAngle());
 }
 
 void Speedometer::FixedUpdate() {
     const Vec3 p = _transform->position();
-    Measure(Vec2(p.x, p.y), _transform->eulerAngles().z, Time::FixedDeltaTime());
+    Measure(Vec2(p.x, p.y), ViewAngle(), Time::FixedDeltaTime());
 }
 
 void Speedometer::Measure(Vec2 position, float angleDegrees, float dt) {

@@ -22,6 +22,8 @@ public:
     float RotationSpeed = 0;  // degrees per second, counter-clockwise positive
 
 private:
+    float ViewAngle() const;
+
     Vec2 _lastPosition{0, 0};
     Vec2 _position{0, 0};
     float _lastAngle = 0;

@@ -42,10 +42,9 @@ void DustReacting::Reacting(LanderThruster* thruster, Vec2 point, Vec2 normal, f
     auto it = _dustDictionary.find(thruster);
     if (it == _dustDictionary.end() || !it->second) return;
     Transform* t = it->second->transform();
-    t->SetPosition(Vec3(point, 0));
     // Our emitters blow along their local up: turn it onto the surface normal, about the view axis.
-    const float degrees = glm::degrees(std::atan2(-normal.x, normal.y));
-    t->SetRotation(Transform::EulerToQuat(Vec3(0, 0, degrees)));
+    const float half = 0.5f * std::atan2(-normal.x, normal.y);
+    t->SetPositionAndRotation(Vec3(point, 0), Quat(std::cos(half), 0, 0, std::sin(half)));
 }
 
 void DustReacting::StopReacting(LanderThruster* thruster) {
