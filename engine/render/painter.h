@@ -34,6 +34,9 @@ public:
     Painter& operator=(const Painter&) = delete;
 
     RenderBackend& Backend() { return _backend; }
+    // Different for every painter made in the run, so callers can tell whether texture ids they
+    // kept came from this one.
+    uint64_t Serial() const { return _serial; }
     TextRenderer& Text() { return *_text; }
     // Loaded once per path; a file that cannot be read logs once and gives the placeholder.
     TextureId Texture(const std::string& path);
@@ -68,6 +71,8 @@ public:
 
 private:
     RenderBackend& _backend;
+    uint64_t _serial = ++s_painters;
+    static inline uint64_t s_painters = 0;
     std::unique_ptr<TextRenderer> _text;
     CameraView _view;
     DrawList _list;

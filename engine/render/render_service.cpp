@@ -38,7 +38,17 @@ std::map<int, std::function<void(DebugDraw&)>>& Hooks() {
     return h;
 }
 int g_nextHook = 1;
+std::map<int, std::function<void(Painter&)>>& ScreenHooks() {
+    static std::map<int, std::function<void(Painter&)>> h;
+    return h;
+}
 }  // namespace
+
+int AddScreenDrawHook(std::function<void(Painter&)> hook) {
+    ScreenHooks()[g_nextHook] = std::move(hook);
+    return g_nextHook++;
+}
+void RemoveScreenDrawHook(int id) { ScreenHooks().erase(id); }
 
 int AddDebugDrawHook(std::function<void(DebugDraw&)> hook) {
     Hooks()[g_nextHook] = std::move(hook);
@@ -102,6 +112,7 @@ void RenderService::RenderScene() {
     Color bg = cam ? cam->backgroundColor : Color{0.02f, 0.03f, 0.07f, 1};
     _painter->Begin(view, bg);
     for (Renderer* r : DrawOrder()) r->Draw(*_painter);
+    for (auto& [id, hook] : ScreenHooks()) hook(*_painter);
     if (_overlay) {
         DebugDraw dd;
         for (auto& [id, hook] : Hooks()) hook(dd);

@@ -43,6 +43,11 @@ public:
 int AddDebugDrawHook(std::function<void(DebugDraw&)> hook);
 void RemoveDebugDrawHook(int id);
 
+// Screen-space layers drawn over the world every frame, before the debug overlay (the UI's
+// canvases); returns an id for RemoveScreenDrawHook.
+int AddScreenDrawHook(std::function<void(Painter&)> hook);
+void RemoveScreenDrawHook(int id);
+
 class RenderService : public RuntimeService {
 public:
     explicit RenderService(std::unique_ptr<RenderBackend> backend);

@@ -1,6 +1,7 @@
 #pragma once
 // The camera shaker and the level's single access point to camera effects.
 #include "engine/core/component.h"
+#include "game/camera/tracking_camera.h"
 #include "engine/core/fields.h"
 #include "engine/core/gameobject.h"
 #include "engine/core/math.h"
@@ -43,8 +44,8 @@ class CameraEffectManager : public Component {
 public:
     Ref<Shaker> CameraShaker;
     Ref<GameObject> CanvasEffects;
-    // The camera rig the shaker belongs to.
-    Ref<Transform> Tracker;
+    // The tracking camera: others read its Target to know what the camera follows.
+    Ref<TrackingCamera> Tracker;
 
     static void Fields(FieldList<CameraEffectManager>& f) {
         f.Add("CameraShaker", &CameraEffectManager::CameraShaker);
