@@ -17,6 +17,8 @@
 #include "engine/input/input_script.h"
 #include "engine/input/input_state.h"
 
+#include "engine/core/event.h"
+
 namespace tf {
 
 class SdlInputAdapter;
@@ -28,6 +30,8 @@ public:
     static const std::vector<PointerEvent>& PointerEvents() { return State().PointerEvents(); }
     static std::vector<Pointer> Pointers() { return State().Pointers(); }
     static InputState& State();
+    // Raised once per frame right after sampling, with that frame's pointer events.
+    static Event<const std::vector<PointerEvent>&>& PointersSampled();
 };
 
 class InputSession {

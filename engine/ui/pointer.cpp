@@ -1,5 +1,7 @@
 #include "engine/ui/pointer.h"
 
+#include "engine/input/input.h"
+
 #include <map>
 
 #include "engine/core/object.h"
@@ -19,7 +21,7 @@ std::map<int64_t, Press>& Presses() {
     return presses;
 }
 
-void Release(int64_t id, const PointerEvent& e, bool click) {
+void Release(int64_t id, const UiPointerEvent& e, bool click) {
     auto& presses = Presses();
     auto it = presses.find(id);
     if (it == presses.end()) return;
@@ -34,10 +36,10 @@ void Release(int64_t id, const PointerEvent& e, bool click) {
 }
 }  // namespace
 
-void UiPointer::Feed(const PointerEvent& e) {
+void UiPointer::Feed(const UiPointerEvent& e) {
     auto& presses = Presses();
     switch (e.phase) {
-        case PointerPhase::Down: {
+        case UiPointerPhase::Down: {
             if (presses.count(e.pointerId)) Release(e.pointerId, e, false);
             UiHit hit = Canvas::RaycastAll(e.position);
             Press p;
@@ -47,42 +49,42 @@ void UiPointer::Feed(const PointerEvent& e) {
             if (Selectable* t = p.target.Get()) t->OnPointerDown(e);
             break;
         }
-        case PointerPhase::Move: {
+        case UiPointerPhase::Move: {
             auto it = presses.find(e.pointerId);
             if (it == presses.end()) break;
             if (Selectable* t = it->second.target.Get()) t->OnPointerMove(e);
             break;
         }
-        case PointerPhase::Up: Release(e.pointerId, e, true); break;
-        case PointerPhase::Cancel: Release(e.pointerId, e, false); break;
+        case UiPointerPhase::Up: Release(e.pointerId, e, true); break;
+        case UiPointerPhase::Cancel: Release(e.pointerId, e, false); break;
     }
 }
 
 void UiPointer::Tap(Vec2 pixel, int64_t pointerId) {
-    Feed({PointerPhase::Down, pointerId, pixel});
-    Feed({PointerPhase::Up, pointerId, pixel});
+    Feed({UiPointerPhase::Down, pointerId, pixel});
+    Feed({UiPointerPhase::Up, pointerId, pixel});
 }
 
-bool UiPointer::FromSdl(const SDL_Event& e, int screenWidth, int screenHeight, PointerEvent* out) {
+bool UiPointer::FromSdl(const SDL_Event& e, int screenWidth, int screenHeight, UiPointerEvent* out) {
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             // Touches come as finger events; SDL's mouse copies of them would press twice.
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
-            *out = {e.type == SDL_MOUSEBUTTONDOWN ? PointerPhase::Down : PointerPhase::Up, kMousePointerId,
+            *out = {e.type == SDL_MOUSEBUTTONDOWN ? UiPointerPhase::Down : UiPointerPhase::Up, kMousePointerId,
                     Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y))};
             return true;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) return false;
-            *out = {PointerPhase::Move, kMousePointerId,
+            *out = {UiPointerPhase::Move, kMousePointerId,
                     Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))};
             return true;
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {
-            const PointerPhase phase = e.type == SDL_FINGERDOWN ? PointerPhase::Down
-                                       : e.type == SDL_FINGERUP ? PointerPhase::Up
-                                                                : PointerPhase::Move;
+            const UiPointerPhase phase = e.type == SDL_FINGERDOWN ? UiPointerPhase::Down
+                                       : e.type == SDL_FINGERUP ? UiPointerPhase::Up
+                                                                : UiPointerPhase::Move;
             *out = {phase, static_cast<int64_t>(e.tfinger.fingerId),
                     Vec2(e.tfinger.x * static_cast<float>(screenWidth), e.tfinger.y * static_cast<float>(screenHeight))};
             return true;
@@ -104,15 +106,30 @@ void UiPointer::CancelAll() {
     auto& presses = Presses();
     while (!presses.empty()) {
         auto it = presses.begin();
-        Release(it->first, PointerEvent{PointerPhase::Cancel, it->first, {0, 0}}, false);
+        Release(it->first, UiPointerEvent{UiPointerPhase::Cancel, it->first, {0, 0}}, false);
     }
 }
 
 namespace {
-const int g_listener [[maybe_unused]] = AddSdlEventListener([](const SDL_Event& e) {
-    PointerEvent p;
-    if (UiPointer::FromSdl(e, Screen::Width(), Screen::Height(), &p)) UiPointer::Feed(p);
-});
+UiPointerEvent FromInput(const PointerEvent& e) {
+    UiPointerEvent u;
+    u.phase = e.phase == PointerPhase::Press  ? UiPointerPhase::Down
+              : e.phase == PointerPhase::Move ? UiPointerPhase::Move
+                                              : UiPointerPhase::Up;
+    u.pointerId = e.id;
+    u.position = e.position;
+    return u;
+}
+
+// The UI reads pointers from the input module, so live touches, the mouse and scripted taps all
+// arrive the same way; a press that lands on a widget is the UI's, never a thruster's.
+const bool g_fromInput [[maybe_unused]] = [] {
+    Input::PointersSampled().Add([](const std::vector<PointerEvent>& events) {
+        for (const PointerEvent& e : events) UiPointer::Feed(FromInput(e));
+    });
+    Input::State().SetPressFilter([](int64_t, Vec2 position) { return UiPointer::IsOverUi(position); });
+    return true;
+}();
 }  // namespace
 
 }  // namespace tf

@@ -1,7 +1,7 @@
 #pragma once
 // Pointers for the UI: presses, moves and releases at screen pixels (x right, y down), each with
-// the id of its finger (or of the mouse), several at once. The window's SDL mouse and touch events
-// are fed in automatically; input scripts, tests and the input module feed events with Feed().
+// the id of its finger (or of the mouse, kMousePointerId), several at once. Each frame the input
+// module's pointer events (live devices and input scripts alike) are fed in; tests may Feed().
 //
 // Each pointer is routed on its own: the topmost graphic under the press decides which control (if
 // any) gets it, the release over that same control clicks it when it is still interactable. A
@@ -12,28 +12,27 @@
 #include <cstdint>
 
 #include "engine/core/math.h"
+#include "engine/input/input_state.h"
 
 namespace tf {
 
-enum class PointerPhase { Down, Move, Up, Cancel };
+enum class UiPointerPhase { Down, Move, Up, Cancel };
 
-struct PointerEvent {
-    PointerPhase phase = PointerPhase::Down;
+struct UiPointerEvent {
+    UiPointerPhase phase = UiPointerPhase::Down;
     int64_t pointerId = 0;
     Vec2 position{0, 0};
 };
 
-// The mouse's pointer id; fingers use their own SDL finger ids.
-inline constexpr int64_t kMousePointerId = -1;
 
 class UiPointer {
 public:
-    static void Feed(const PointerEvent& e);
+    static void Feed(const UiPointerEvent& e);
     // A press and a release at one place.
     static void Tap(Vec2 pixel, int64_t pointerId = 0);
     // The pointer event an SDL event stands for; false for everything else (keys, mouse events
     // that SDL made up from touches, buttons other than the left one, moves with no button down).
-    static bool FromSdl(const SDL_Event& e, int screenWidth, int screenHeight, PointerEvent* out);
+    static bool FromSdl(const SDL_Event& e, int screenWidth, int screenHeight, UiPointerEvent* out);
 
     // True when a graphic that takes pointers lies under the pixel.
     static bool IsOverUi(Vec2 pixel);

@@ -38,11 +38,11 @@ bool Selectable::IsInteractable() const {
     return rt && GroupStateOf(rt).interactable;
 }
 
-void Selectable::OnPointerDown(const PointerEvent& e) {
+void Selectable::OnPointerDown(const UiPointerEvent& e) {
     if (std::find(_pressedBy.begin(), _pressedBy.end(), e.pointerId) == _pressedBy.end()) _pressedBy.push_back(e.pointerId);
 }
 
-void Selectable::OnPointerUp(const PointerEvent& e) { std::erase(_pressedBy, e.pointerId); }
+void Selectable::OnPointerUp(const UiPointerEvent& e) { std::erase(_pressedBy, e.pointerId); }
 
 void Selectable::RefreshTransition(bool groupsAllow) {
     if (transition != SelectableTransition::ColorTint) return;
@@ -57,7 +57,7 @@ void Selectable::RefreshTransition(bool groupsAllow) {
 
 // ---- Button ----
 
-void Button::OnPointerClick(const PointerEvent&) {
+void Button::OnPointerClick(const UiPointerEvent&) {
     if (!IsInteractable()) return;
     onClick.Raise();
 }
@@ -113,7 +113,7 @@ void Toggle::PlayEffect(bool instant) {
     if (Graphic* g = graphic.Get()) g->CrossFadeAlpha(_isOn ? 1.0f : 0.0f, instant ? 0.0f : 0.1f);
 }
 
-void Toggle::OnPointerClick(const PointerEvent&) {
+void Toggle::OnPointerClick(const UiPointerEvent&) {
     if (!IsInteractable()) return;
     onClick.Raise();
     SetIsOn(!_isOn);
@@ -254,12 +254,12 @@ void Slider::DragTo(Vec2 pixel) {
     SetNormalizedValue(t);
 }
 
-void Slider::OnPointerDown(const PointerEvent& e) {
+void Slider::OnPointerDown(const UiPointerEvent& e) {
     Selectable::OnPointerDown(e);
     DragTo(e.position);
 }
 
-void Slider::OnPointerMove(const PointerEvent& e) { DragTo(e.position); }
+void Slider::OnPointerMove(const UiPointerEvent& e) { DragTo(e.position); }
 
 TF_REGISTER_COMPONENT(Button);
 TF_REGISTER_COMPONENT(Toggle);

@@ -12,7 +12,7 @@ namespace tf {
 
 class Graphic;
 class Image;
-struct PointerEvent;
+struct UiPointerEvent;
 
 struct ColorBlock {
     Color normalColor = Color::White();
@@ -53,10 +53,10 @@ public:
 
     // Pointer hand-over from the router. Down and Up come in pairs per pointer; Click follows an
     // Up over this same control while it is interactable.
-    virtual void OnPointerDown(const PointerEvent& e);
-    virtual void OnPointerMove(const PointerEvent& /*e*/) {}
-    virtual void OnPointerUp(const PointerEvent& e);
-    virtual void OnPointerClick(const PointerEvent& /*e*/) {}
+    virtual void OnPointerDown(const UiPointerEvent& e);
+    virtual void OnPointerMove(const UiPointerEvent& /*e*/) {}
+    virtual void OnPointerUp(const UiPointerEvent& e);
+    virtual void OnPointerClick(const UiPointerEvent& /*e*/) {}
     // Forgets every pointer (the control was disabled or a pointer was cancelled).
     void ReleaseAllPointers() { _pressedBy.clear(); }
 
@@ -73,7 +73,7 @@ class Button : public Selectable {
 public:
     Event<> onClick;
     static void Fields(FieldList<Button>& f) { f.Inherit<Selectable>(); }
-    void OnPointerClick(const PointerEvent& e) override;
+    void OnPointerClick(const UiPointerEvent& e) override;
 };
 
 class ToggleGroup;
@@ -100,7 +100,7 @@ public:
     ToggleGroup* group() const { return _group.Get(); }
     void SetGroup(ToggleGroup* group);
 
-    void OnPointerClick(const PointerEvent& e) override;
+    void OnPointerClick(const UiPointerEvent& e) override;
 
 private:
     friend class ToggleGroup;
@@ -155,8 +155,8 @@ public:
     float normalizedValue() const;
     void SetNormalizedValue(float t) { SetValue(Lerp(minValue, maxValue, Clamp01(t))); }
 
-    void OnPointerDown(const PointerEvent& e) override;
-    void OnPointerMove(const PointerEvent& e) override;
+    void OnPointerDown(const UiPointerEvent& e) override;
+    void OnPointerMove(const UiPointerEvent& e) override;
 
 private:
     void Set(float v, bool notify);

@@ -70,16 +70,16 @@ TEST_F(Controls, TheTopmostGraphicTakesThePressAndAReleaseElsewhereDoesNotClick)
     UiPointer::Tap(At("Under"));
     EXPECT_EQ(underClicks, 1);
     // Pressed on one button, released over another: neither clicks.
-    UiPointer::Feed({PointerPhase::Down, 0, At("Free")});
+    UiPointer::Feed({UiPointerPhase::Down, 0, At("Free")});
     EXPECT_TRUE(free->IsPressed());
-    UiPointer::Feed({PointerPhase::Move, 0, At("Under")});
-    UiPointer::Feed({PointerPhase::Up, 0, At("Under")});
+    UiPointer::Feed({UiPointerPhase::Move, 0, At("Under")});
+    UiPointer::Feed({UiPointerPhase::Up, 0, At("Under")});
     EXPECT_EQ(freeClicks, 0);
     EXPECT_EQ(underClicks, 1);
     EXPECT_FALSE(free->IsPressed());
     // A cancelled press never clicks.
-    UiPointer::Feed({PointerPhase::Down, 0, At("Free")});
-    UiPointer::Feed({PointerPhase::Cancel, 0, At("Free")});
+    UiPointer::Feed({UiPointerPhase::Down, 0, At("Free")});
+    UiPointer::Feed({UiPointerPhase::Cancel, 0, At("Free")});
     EXPECT_EQ(freeClicks, 0);
 }
 
@@ -90,8 +90,8 @@ TEST_F(Controls, FingersAreRoutedEachOnItsOwn) {
     ok->onClick.Add([&] { ++okClicks; });
     free->onClick.Add([&] { ++freeClicks; });
     const Vec2 empty{5, 270};  // left edge, mid-height: no graphic there
-    UiPointer::Feed({PointerPhase::Down, 1, At("Ok")});
-    UiPointer::Feed({PointerPhase::Down, 2, empty});  // a flight-control finger
+    UiPointer::Feed({UiPointerPhase::Down, 1, At("Ok")});
+    UiPointer::Feed({UiPointerPhase::Down, 2, empty});  // a flight-control finger
     UiPointer::Tap(At("Free"), 3);
     EXPECT_EQ(freeClicks, 1);
     EXPECT_TRUE(ok->IsPressed());
@@ -99,10 +99,10 @@ TEST_F(Controls, FingersAreRoutedEachOnItsOwn) {
     EXPECT_FALSE(UiPointer::IsCaptured(2));
     EXPECT_FALSE(UiPointer::IsOverUi(empty));
     EXPECT_TRUE(UiPointer::IsOverUi(At("Ok")));
-    UiPointer::Feed({PointerPhase::Move, 2, empty + Vec2(0, 40)});
-    UiPointer::Feed({PointerPhase::Up, 1, At("Ok")});
+    UiPointer::Feed({UiPointerPhase::Move, 2, empty + Vec2(0, 40)});
+    UiPointer::Feed({UiPointerPhase::Up, 1, At("Ok")});
     EXPECT_EQ(okClicks, 1);
-    UiPointer::Feed({PointerPhase::Up, 2, empty});
+    UiPointer::Feed({UiPointerPhase::Up, 2, empty});
     EXPECT_EQ(UiPointer::PressedCount(), 0);
 }
 
@@ -149,14 +149,14 @@ TEST_F(Controls, ASliderFollowsThePointerAndMovesItsFill) {
     }
     const Vec2 lo = area->ScreenMin(), hi = area->ScreenMax();
     const float y = (lo.y + hi.y) * 0.5f;
-    UiPointer::Feed({PointerPhase::Down, 0, {lo.x + 0.25f * (hi.x - lo.x), y}});
+    UiPointer::Feed({UiPointerPhase::Down, 0, {lo.x + 0.25f * (hi.x - lo.x), y}});
     EXPECT_NEAR(volume->value(), 0.25f, 0.01f);
     EXPECT_NEAR(reported, 0.25f, 0.01f);
-    UiPointer::Feed({PointerPhase::Move, 0, {lo.x + 0.9f * (hi.x - lo.x), y}});
+    UiPointer::Feed({UiPointerPhase::Move, 0, {lo.x + 0.9f * (hi.x - lo.x), y}});
     EXPECT_NEAR(volume->value(), 0.9f, 0.01f);
-    UiPointer::Feed({PointerPhase::Move, 0, {hi.x + 100, y}});  // past the end
+    UiPointer::Feed({UiPointerPhase::Move, 0, {hi.x + 100, y}});  // past the end
     EXPECT_FLOAT_EQ(volume->value(), 1.0f);
-    UiPointer::Feed({PointerPhase::Up, 0, {hi.x + 100, y}});
+    UiPointer::Feed({UiPointerPhase::Up, 0, {hi.x + 100, y}});
     volume->SetValue(7);  // clamped
     EXPECT_FLOAT_EQ(volume->value(), 1.0f);
 
@@ -176,10 +176,10 @@ TEST_F(Controls, PressedAndDisabledTintsFollowTheState) {
     auto* image = Get<Image>("Free");
     ui.Draw();
     EXPECT_EQ(image->CurrentTint(), free->colors.normalColor);
-    UiPointer::Feed({PointerPhase::Down, 0, At("Free")});
+    UiPointer::Feed({UiPointerPhase::Down, 0, At("Free")});
     ui.Draw();
     EXPECT_EQ(image->CurrentTint(), free->colors.pressedColor);
-    UiPointer::Feed({PointerPhase::Up, 0, At("Free")});
+    UiPointer::Feed({UiPointerPhase::Up, 0, At("Free")});
     free->SetInteractable(false);
     ui.Draw();
     EXPECT_EQ(image->CurrentTint(), free->colors.disabledColor);

@@ -143,22 +143,22 @@ TEST(UiPointerEvents, SdlMouseAndTouchEventsBecomePointers) {
         const char* what;
         SDL_Event event;
         bool isPointer;
-        PointerEvent expected;
+        UiPointerEvent expected;
     };
     const Case cases[] = {
-        {"left press", mouse(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, 10, 20), true, {PointerPhase::Down, kMousePointerId, {10, 20}}},
-        {"left release", mouse(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, 11, 21), true, {PointerPhase::Up, kMousePointerId, {11, 21}}},
-        {"drag", mouse(SDL_MOUSEMOTION, 0, 1, 12, 22), true, {PointerPhase::Move, kMousePointerId, {12, 22}}},
+        {"left press", mouse(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, 10, 20), true, {UiPointerPhase::Down, kMousePointerId, {10, 20}}},
+        {"left release", mouse(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, 11, 21), true, {UiPointerPhase::Up, kMousePointerId, {11, 21}}},
+        {"drag", mouse(SDL_MOUSEMOTION, 0, 1, 12, 22), true, {UiPointerPhase::Move, kMousePointerId, {12, 22}}},
         {"hover", mouse(SDL_MOUSEMOTION, 0, 0, 12, 22), false, {}},
         {"right press", mouse(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_RIGHT, 10, 20), false, {}},
         {"mouse copy of a touch", mouse(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, SDL_BUTTON_LEFT, 10, 20), false, {}},
-        {"finger down", finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f), true, {PointerPhase::Down, 7, {250, 250}}},
-        {"finger move", finger(SDL_FINGERMOTION, 8, 1.0f, 0.0f), true, {PointerPhase::Move, 8, {1000, 0}}},
-        {"finger up", finger(SDL_FINGERUP, 7, 0.5f, 1.0f), true, {PointerPhase::Up, 7, {500, 500}}},
+        {"finger down", finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f), true, {UiPointerPhase::Down, 7, {250, 250}}},
+        {"finger move", finger(SDL_FINGERMOTION, 8, 1.0f, 0.0f), true, {UiPointerPhase::Move, 8, {1000, 0}}},
+        {"finger up", finger(SDL_FINGERUP, 7, 0.5f, 1.0f), true, {UiPointerPhase::Up, 7, {500, 500}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PointerEvent p;
+        UiPointerEvent p;
         ASSERT_EQ(UiPointer::FromSdl(c.event, 1000, 500, &p), c.isPointer);
         if (!c.isPointer) continue;
         EXPECT_EQ(p.phase, c.expected.phase);
