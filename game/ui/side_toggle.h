@@ -4,6 +4,7 @@
 #include "engine/core/event.h"
 #include "engine/core/fields.h"
 #include "engine/core/object.h"
+#include "engine/render/animator.h"
 
 namespace tf {
 
