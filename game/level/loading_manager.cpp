@@ -53,6 +53,7 @@ bool LoadingManager::Begin(const std::string& scene) {
         return false;
     }
     _busy = true;
+    SetPlayInteractable(false);
     gameObject()->SetActive(true);
     return true;
 }
@@ -98,7 +99,6 @@ void LoadingManager::FastLoadAsync(const std::string& scene) {
 
 void LoadingManager::LoadAsync(const std::string& scene, const LoadingData& data) {
     if (!Begin(scene)) return;
-    SetPlayInteractable(false);
     if (Text* h = Header.Get()) h->text = data.Header;
     if (!data.TutorialFrames.empty()) {
         if (TutorialInfo) TutorialInfo->Init(data.Content, data.DispatcherName);

@@ -10,6 +10,7 @@
 #include "engine/core/routine.h"
 #include "game/core/singleton.h"
 #include "game/effects/showhide/base_show_hide.h"
+#include "game/effects/showhide/show_hide_group.h"
 #include "game/level/loading_data.h"
 
 namespace tf {

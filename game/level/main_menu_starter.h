@@ -6,6 +6,7 @@
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
 #include "engine/core/object.h"
+#include "game/ui/layers_manager.h"
 
 namespace tf {
 

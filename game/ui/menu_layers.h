@@ -5,6 +5,7 @@
 #include "engine/core/fields.h"
 #include "engine/core/object.h"
 #include "game/effects/showhide/base_show_hide.h"
+#include "game/effects/showhide/show_hide_group.h"
 #include "game/ui/base_layer.h"
 #include "game/ui/base_panel.h"
 
