@@ -34,6 +34,7 @@ Callback BasePanel::Completion(PanelState rest) {
 }
 
 void BasePanel::Open(Callback onComplete) {
+    _driven = true;
     _onComplete = std::move(onComplete);
     if (_state == PanelState::Opened) {
         Callback cb = std::move(_onComplete);
@@ -47,6 +48,7 @@ void BasePanel::Open(Callback onComplete) {
 }
 
 void BasePanel::Close(Callback onComplete) {
+    _driven = true;
     _onComplete = std::move(onComplete);
     if (_state == PanelState::Closed) {
         Callback cb = std::move(_onComplete);
@@ -60,12 +62,14 @@ void BasePanel::Close(Callback onComplete) {
 }
 
 void BasePanel::SetOpened() {
+    _driven = true;
     Halt();
     ChangeState(PanelState::Opened);
     OnSetOpened();
 }
 
 void BasePanel::SetClosed() {
+    _driven = true;
     Halt();
     ChangeState(PanelState::Closed);
     OnSetClosed();
@@ -74,7 +78,8 @@ void BasePanel::SetClosed() {
 void BasePanel::Stop() { Halt(); }
 
 void BasePanel::Start() {
-    if (!_setOnStart || !gameObject() || !gameObject()->activeInHierarchy()) return;
+    if (!_setOnStart || _driven || !gameObject() || !gameObject()->activeInHierarchy()) return;
+    // (A panel opened or closed before its first frame keeps that transition and its callback.)
     // The state itself stays: a panel starting in Open stays Open until its next operation.
     switch (_state) {
         case PanelState::Opened: OnSetOpened(); break;

@@ -59,6 +59,8 @@ private:
     PanelState _state = PanelState::Opened;
     Callback _onComplete;
     bool _setOnStart = true;
+    // Driven by code before its first frame: the start state is no longer the designer's.
+    bool _driven = false;
     uint64_t _transition = 0;
 };
 

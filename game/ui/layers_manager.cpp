@@ -7,6 +7,8 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/input/input.h"
+#include "engine/ui/canvas.h"
+#include "game/ui/message_manager.h"
 
 namespace tf {
 
@@ -61,10 +63,7 @@ void ShowHideCommand::ShowCheck() {
 // ---- LayersManager ----
 
 void LayersManager::Awake() {
-    if (!UiCanvas) {
-        for (auto& c : gameObject()->components())
-            if (c->Type() && c->Type()->name == "Canvas" && !c->IsDestroying()) UiCanvas = c.get();
-    }
+    if (!UiCanvas) UiCanvas = GetComponent<Canvas>();
     if (!Container) Container = UiCanvas ? UiCanvas->transform() : transform();
 
     std::vector<BaseLayer*> found;
@@ -93,7 +92,7 @@ void LayersManager::Update() {
     }
 }
 
-bool LayersManager::BackKeyBlocked() { return false; }
+bool LayersManager::BackKeyBlocked() { return MessageManager::AnyOpen(); }
 
 void LayersManager::Register(BaseLayer* layer) {
     _instances[layer->ClassName()] = layer;

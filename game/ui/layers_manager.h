@@ -13,6 +13,7 @@
 #include "engine/core/fields.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
+#include "engine/ui/canvas.h"
 #include "game/core/callback.h"
 #include "game/ui/base_layer.h"
 
@@ -43,7 +44,7 @@ class LayersManager : public Component {
 public:
     // The UI canvas (its own object's when not set) and the rectangle the layers sit under (the
     // canvas's when not set).
-    Ref<Component> UiCanvas;
+    Ref<Canvas> UiCanvas;
     Ref<Transform> Container;
     bool DeactivateLayersOnStart = true;
 

@@ -1,7 +1,9 @@
 #pragma once
-// Writes a localized text into the UI text beside it, now and on every language change.
+// Puts a LocalizedText's text into the Text widget on the same object, and keeps it there when
+// the language changes.
+#include <string>
+
 #include "engine/core/component.h"
-#include "engine/core/fields.h"
 
 namespace tf {
 
@@ -10,7 +12,6 @@ class Text;
 
 class LocalizedLabel : public Component {
 public:
-    static void Fields(FieldList<LocalizedLabel>&) {}
     void Awake() override;
     void OnDestroy() override;
 

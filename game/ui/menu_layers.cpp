@@ -15,10 +15,7 @@
 #include "game/ui/levels_panel.h"
 #include "game/ui/localization_manager.h"
 #include "game/ui/localized_text.h"
-#if __has_include("game/ui/message_layer.h")
 #include "game/ui/message_layer.h"
-#define TF_HAVE_MESSAGE_LAYER 1
-#endif
 #include "game/ui/planets_panel.h"
 #include "game/ui/side_toggle.h"
 #include "game/ui/statistic_panel.h"
@@ -125,12 +122,10 @@ void MainMenuLayer::OnCloseLayer() {
         }
     }
     if (!LayerManager) return;
-#ifdef TF_HAVE_MESSAGE_LAYER
     if (auto* message = LayerManager->GetLayer<MessageLayer>()) {
         message->InitExitMessage([] { Application::Quit(); }, {});
         LayerManager->Show<MessageLayer>();
     }
-#endif
 }
 
 // ---- planet list ----
@@ -279,23 +274,17 @@ void PlanetsMenuLayer::OnPlanetClicked(PlanetData* planet) {
     if (LayerManager) LayerManager->Show<LevelsMenuLayer>();
 }
 
-void PlanetsMenuLayer::ShowLockMessage(const PlanetData& planet, [[maybe_unused]] const PlanetEntry& entry) {
-#ifdef TF_HAVE_MESSAGE_LAYER
+void PlanetsMenuLayer::ShowLockMessage(const PlanetData& planet, const PlanetEntry& entry) {
     MessageLayer* message = LayerManager ? LayerManager->GetLayer<MessageLayer>() : nullptr;
-#else
-    BaseLayer* message = nullptr;
-#endif
     if (!message) {
         Log::Warning("Planets menu: no message layer to explain the lock of " + planet.PlanetId);
         return;
     }
-#ifdef TF_HAVE_MESSAGE_LAYER
     if (entry.MessageTextId == "message.needlightstars.description")
         message->InitLightStarsMessage(planet.RequestLightStars - entry.MissingStars, planet.RequestLightStars, {});
     else
         message->InitDarkPlanetMessage(planet.RequestParentStars - entry.MissingStars, planet.RequestParentStars, {});
     LayerManager->Show<MessageLayer>();
-#endif
 }
 
 // ---- level list ----

@@ -301,5 +301,15 @@ TEST_F(PanelTest, StartAppliesTheStartStateWithoutChangingIt) {
     EXPECT_EQ(closed->calls, (std::vector<std::string>{"OnSetClosed"}));
 }
 
+TEST_F(PanelTest, OpenedBeforeItsFirstFrameKeepsItsTransitionAndCallback) {
+    ProbePanel* p = Make(PanelState::Closed);
+    int done = 0;
+    p->Open([&] { ++done; });
+    Frames(1);
+    EXPECT_EQ(p->calls, (std::vector<std::string>{"OnStop", "OnOpen"})) << "not restarted by the start step";
+    p->Finish();
+    EXPECT_EQ(done, 1);
+}
+
 }  // namespace
 }  // namespace tf
