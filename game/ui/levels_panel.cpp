@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "game/data/player_data.h"
 #include "game/ui/localized_text.h"
@@ -58,6 +59,7 @@ void LevelInfoView::Interactable(bool value) {
 void LevelsPanel::Fields(FieldList<LevelsPanel>& f) {
     f.Inherit<BaseShowHide>();
     f.Add("ViewDelay", &LevelsPanel::ViewDelay);
+    f.Add("CardSpacing", &LevelsPanel::CardSpacing);
     f.Add("_firstRowLevels", &LevelsPanel::_firstRowLevels);
     f.Add("_secondRowLevels", &LevelsPanel::_secondRowLevels);
     f.Add("_thirdRowLevels", &LevelsPanel::_thirdRowLevels);
@@ -109,6 +111,13 @@ void LevelsPanel::Init(const std::string& planetId, const std::vector<LevelData>
             _rows[static_cast<size_t>(row)].emplace_back(card);
         }
     }
+    if (CardSpacing > 0)
+        for (const auto& row : _rows)
+            for (size_t k = 0; k < row.size(); ++k)
+                if (auto* r = RectTransform::Of(row[k]->transform()))
+                    r->SetAnchoredPosition(
+                        {(static_cast<float>(k) - static_cast<float>(row.size() - 1) * 0.5f) * CardSpacing,
+                         r->anchoredPosition().y});
     for (auto& v : InUse()) {
         v->gameObject()->SetActive(true);
         v->transform()->SetLocalScale({0, 0, 1});

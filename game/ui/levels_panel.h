@@ -52,6 +52,8 @@ class LevelsPanel : public BaseShowHide {
 public:
     static constexpr int RowsCount = 3;
     float ViewDelay = 0.05f;
+    // Distance between card centres in a row, the row centred; 0 leaves the cards where they are.
+    float CardSpacing = 0;
     Event<const LevelData*> LevelClicked;
 
     static void Fields(FieldList<LevelsPanel>& f);

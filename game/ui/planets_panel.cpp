@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "game/effects/showhide/show_hide_group.h"
 #include "game/ui/localized_text.h"
@@ -60,6 +61,7 @@ void PlanetsPanel::Fields(FieldList<PlanetsPanel>& f) {
     f.Add("PlanetInfoViewTemplate", &PlanetsPanel::PlanetInfoViewTemplate);
     f.Add("PlanetInfoViewParent", &PlanetsPanel::PlanetInfoViewParent);
     f.Add("PlanetInfoViewShowDelay", &PlanetsPanel::PlanetInfoViewShowDelay);
+    f.Add("CardSpacing", &PlanetsPanel::CardSpacing);
 }
 
 void PlanetsPanel::Init(const std::vector<PlanetData*>& planetsData, const GameData* catalogue) {
@@ -90,6 +92,11 @@ void PlanetsPanel::Init(const std::vector<PlanetData*>& planetsData, const GameD
         view->Interactable(false);
         _views.emplace_back(view);
     }
+    if (CardSpacing > 0)
+        for (size_t i = 0; i < _views.size(); ++i)
+            if (auto* r = RectTransform::Of(_views[i]->transform()))
+                r->SetAnchoredPosition({(static_cast<float>(i) - static_cast<float>(_views.size() - 1) * 0.5f) * CardSpacing,
+                                        r->anchoredPosition().y});
 }
 
 void PlanetsPanel::StopDelays() {

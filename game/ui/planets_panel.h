@@ -54,6 +54,8 @@ public:
     const Template* PlanetInfoViewTemplate = nullptr;
     Ref<Transform> PlanetInfoViewParent;
     float PlanetInfoViewShowDelay = 0.1f;
+    // Distance between card centres, cards centred on the parent; 0 leaves placement to the template.
+    float CardSpacing = 0;
     Event<PlanetData*> PlanetClicked;
 
     static void Fields(FieldList<PlanetsPanel>& f);
