@@ -1,0 +1,92 @@
+#include "game/ui/message_layer.h"
+
+#include <string>
+#include <utility>
+
+#include "engine/core/gameobject.h"
+#include "engine/core/registry.h"
+#include "game/ui/localization_manager.h"
+
+namespace tf {
+
+TF_REGISTER_COMPONENT(MessageLayer);
+
+void MessageLayer::Subscribe() {
+    if (_subscribed) return;
+    _subscribed = true;
+    if (MessageBox* b = YesNoMessageBox.Get()) b->StateChanged.Add(this, &MessageLayer::OnBoxStateChanged);
+    if (MessageBox* b = LargeMessageBox.Get()) b->StateChanged.Add(this, &MessageLayer::OnBoxStateChanged);
+}
+
+void MessageLayer::OnDestroy() {
+    if (MessageBox* b = YesNoMessageBox.Get()) b->StateChanged.Remove(this, &MessageLayer::OnBoxStateChanged);
+    if (MessageBox* b = LargeMessageBox.Get()) b->StateChanged.Remove(this, &MessageLayer::OnBoxStateChanged);
+}
+
+void MessageLayer::OnBoxStateChanged(BasePanel*, PanelState state) {
+    if (state == PanelState::Closed) Hide();
+}
+
+void MessageLayer::InitExitMessage(Callback yesButtonAction, Callback noButtonAction) {
+    MessageBox* box = YesNoMessageBox.Get();
+    if (!box) return;
+    box->Init(LocalizationManager::GetLocalizableText("message.exit.description"),
+              LocalizationManager::GetLocalizableText("message.exit.yes"), std::move(yesButtonAction),
+              LocalizationManager::GetLocalizableText("message.exit.no"), std::move(noButtonAction), false);
+    _messageBox = box;
+}
+
+void MessageLayer::InitLightStarsMessage(int currentStarsCount, int needStarsCount, Callback confirmAction) {
+    MessageBox* box = YesNoMessageBox.Get();
+    if (!box) return;
+    box->Init(FormatMessage(LocalizationManager::GetLocalizableText("message.needlightstars.description"),
+                            std::to_string(needStarsCount - currentStarsCount)),
+              LocalizationManager::GetLocalizableText("message.needlightstars.confirm"), std::move(confirmAction),
+              true);
+    _messageBox = box;
+}
+
+void MessageLayer::InitDarkPlanetMessage(int currentStarsCount, int needStarsCount, Callback confirmAction) {
+    MessageBox* box = YesNoMessageBox.Get();
+    if (!box) return;
+    box->Init(FormatMessage(LocalizationManager::GetLocalizableText("message.darkplanet.description"),
+                            std::to_string(needStarsCount - currentStarsCount)),
+              LocalizationManager::GetLocalizableText("message.darkplanet.confirm"), std::move(confirmAction), true);
+    _messageBox = box;
+}
+
+void MessageLayer::OnShow(Callback onCompleted) {
+    SetLayerEnabled(true);
+    Subscribe();
+    if (MessageBox* box = _messageBox.Get()) {
+        box->Open(std::move(onCompleted));
+    } else if (onCompleted) {
+        // Nothing prepared: there is nothing to wait for.
+        onCompleted();
+    }
+}
+
+void MessageLayer::OnHide(Callback onCompleted) {
+    MessageBox* box = _messageBox.Get();
+    if (!box || box->State() == PanelState::Closed) {
+        SetLayerEnabled(false);
+        if (onCompleted) onCompleted();
+        return;
+    }
+    box->Close(BindWeak(this, [this, cb = std::move(onCompleted)] {
+        SetLayerEnabled(false);
+        if (cb) cb();
+    }));
+}
+
+void MessageLayer::OnSetShown() {
+    if (MessageBox* box = _messageBox.Get()) box->SetOpened();
+    SetLayerEnabled(true);
+}
+
+void MessageLayer::OnSetHidden() {
+    if (MessageBox* box = _messageBox.Get()) box->SetClosed();
+    SetLayerEnabled(false);
+}
+
+}  // namespace tf
