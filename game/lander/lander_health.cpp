@@ -3,6 +3,9 @@
 #include "engine/core/gameobject.h"
 #include "engine/core/registry.h"
 #include "engine/core/transform.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
 #include "game/core/coroutine_manager.h"
 #include "game/core/min_max_progress.h"
 #include "game/core/prefab_pool.h"
@@ -80,7 +83,11 @@ void LanderBody::SwapBodies() {
 }
 
 void HullSlider::Fields(FieldList<HullSlider>& f) {
+    f.Add("LeftSlider", &HullSlider::LeftSlider);
+    f.Add("RightSlider", &HullSlider::RightSlider);
+    f.Add("Fills", &HullSlider::Fills);
     f.Add("SliderColor", &HullSlider::SliderColor);
+    f.Add("Rect", &HullSlider::Rect);
     f.Add("OriginalSize", &HullSlider::OriginalSize);
     f.Add("DeltaSize", &HullSlider::DeltaSize);
     f.Add("FrontDuration", &HullSlider::FrontDuration);
@@ -91,7 +98,7 @@ HullSlider::HullSlider() = default;
 HullSlider::~HullSlider() = default;
 
 void HullSlider::Awake() {
-    _originalSize = OriginalSize;
+    _originalSize = Rect ? Rect->sizeDelta() : OriginalSize;
     _rectSize = _originalSize;
     _colorProgress = std::make_unique<MinMaxProgress>(0.0f, 1.0f, FrontDuration, BackDuration,
                                                       [this](float t) { ColorProgress(t); });
@@ -116,11 +123,18 @@ void HullSlider::SetValue(float value) {
     ShowBars();
 }
 
-void HullSlider::ShowBars() { _left = _right = _value; }
+void HullSlider::ShowBars() {
+    _left = _right = _value;
+    if (LeftSlider) LeftSlider->SetValue(_value);
+    if (RightSlider) RightSlider->SetValue(_value);
+}
 
 void HullSlider::ColorProgress(float t) {
     _fillColor = SliderColor.Evaluate(t);
     _rectSize = _originalSize + DeltaSize * t;
+    for (auto& fill : Fills)
+        if (fill) fill->color = _fillColor;
+    if (Rect) Rect->SetSizeDelta(_rectSize);
 }
 
 TF_REGISTER_COMPONENT(LanderHealth);

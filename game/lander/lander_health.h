@@ -14,6 +14,9 @@
 namespace tf {
 
 class MinMaxProgress;
+class Slider;
+class Image;
+class RectTransform;
 
 class LanderHealth : public Damageable {
 public:
@@ -75,8 +78,8 @@ private:
     void SwapBodies();
 };
 
-// The hull gauge's logic: two bars showing one value and a flash (colour and swelling) on every
-// loss. The widgets it drives are handed to it as setters, so it needs no particular UI kit.
+// The twin-bar hull gauge: both bars show one value, and every loss flashes the fills and swells
+// the frame.
 class HullSlider : public Component {
 public:
     static void Fields(FieldList<HullSlider>& f);
@@ -97,8 +100,11 @@ public:
     Vec2 RectSize() const { return _rectSize; }
     float FlashStrength() const;
 
+    Ref<Slider> LeftSlider, RightSlider;
+    std::vector<Ref<Image>> Fills;
     Gradient SliderColor = Gradient::Solid(Color::White());
-    Vec2 OriginalSize{1, 1};  // the frame's size when the gauge was made
+    Ref<RectTransform> Rect;
+    Vec2 OriginalSize{1, 1};  // the frame's size when there is no frame to measure
     Vec2 DeltaSize{0, 0};
     float FrontDuration = 0.1f;
     float BackDuration = 0.4f;

@@ -5,6 +5,9 @@
 
 #include "engine/core/asset.h"
 #include "engine/core/gameobject.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
 #include "game/core/float_variable.h"
 #include "game/lander/inventory.h"
 #include "game/lander/lander_health.h"
@@ -85,30 +88,40 @@ TEST(HullSliderTest, FlashesOnlyOnALoss) {
     test::TestWorld world;
     GameObject* go = GameObject::Create("Gauge");
     go->SetActive(false);
+    RectTransform* frame = RectTransform::Ensure(go);
+    frame->SetSizeDelta({200, 40});
+    auto* left = GameObject::Create("Left", go->transform())->AddComponent<Slider>();
+    auto* right = GameObject::Create("Right", go->transform())->AddComponent<Slider>();
+    auto* fill = GameObject::Create("Fill", go->transform())->AddComponent<Image>();
     auto* s = go->AddComponent<HullSlider>();
+    s->LeftSlider = left;
+    s->RightSlider = right;
+    s->Fills = {fill};
+    s->Rect = frame;
     s->SliderColor = Gradient({{Color::White(), 0}, {Color(1, 0, 0, 1), 1}}, {{1, 0}, {1, 1}});
-    s->OriginalSize = {2, 0.5f};
-    s->DeltaSize = {0.4f, 0.2f};
+    s->DeltaSize = {40, 20};
     s->FrontDuration = 0.1f;
     s->BackDuration = 0.2f;
     go->SetActive(true);
     s->Initialize(0.8f);
+    EXPECT_FLOAT_EQ(left->value(), 0.8f);
     world.Frames(2);
     EXPECT_EQ(s->FlashStrength(), 0) << "initializing never flashes";
     s->SetValue(0.9f);  // a rise
     world.Frames(2);
     EXPECT_EQ(s->FlashStrength(), 0);
-    EXPECT_FLOAT_EQ(s->LeftValue(), 0.9f);
-    EXPECT_FLOAT_EQ(s->RightValue(), 0.9f);
+    EXPECT_FLOAT_EQ(left->value(), 0.9f);
+    EXPECT_FLOAT_EQ(right->value(), 0.9f);
     s->SetValue(0.8f);  // a loss
     world.Frames(3);
     EXPECT_GT(s->FlashStrength(), 0.5f);
-    EXPECT_GT(s->RectSize().x, 2.2f);
-    EXPECT_GT(s->FillColor().r - s->FillColor().g, 0.4f);
+    EXPECT_GT(frame->sizeDelta().x, 220);
+    EXPECT_GT(fill->color.r - fill->color.g, 0.4f);
     world.Frames(30);  // up and back down again
     EXPECT_EQ(s->FlashStrength(), 0);
-    EXPECT_FLOAT_EQ(s->RectSize().x, 2);
-    EXPECT_FLOAT_EQ(s->LeftValue(), 0.8f);
+    EXPECT_FLOAT_EQ(frame->sizeDelta().x, 200);
+    EXPECT_FLOAT_EQ(fill->color.g, 1);
+    EXPECT_FLOAT_EQ(right->value(), 0.8f);
 }
 
 TEST(InventoryTest, ResetEmptiesTheSlotAndTheTank) {

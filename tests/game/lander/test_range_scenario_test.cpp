@@ -95,7 +95,7 @@ TEST_F(TestRange, AHardFallIntoTheRocksKillsBreaksAndExplodes) {
     Transform* intact = lander->Body.Get();
     bool blastShown = false;
     lander->Death.Add([&blastShown] { blastShown = GameObject::Find("DeathBlast") != nullptr; });
-    lander->transform()->SetPosition({9.2f, 12, 0});
+    lander->transform()->SetPosition({7.2f, 12, 0});
     world.Frames(150);
     EXPECT_EQ(deaths, 1);
     EXPECT_FALSE(lander->Health->IsAlive());
@@ -126,7 +126,7 @@ TEST_F(TestRange, ExhaustRaisesDustNearTheGroundAndBurnsTheBlock) {
 
 TEST_F(TestRange, LavaBurnsTheHullEveryStep) {
     Load("");
-    lander->transform()->SetPosition({-11, -2.2f, 0});
+    lander->transform()->SetPosition({-9, -2.2f, 0});
     world.Frames(20);
     const float h0 = lander->Health->Health();
     world.Frames(50);
