@@ -234,10 +234,13 @@ void RoutineHost::ResumeFixed() {
 void RoutineHost::ResumeFrame() {
     const uint64_t frame = Time::FrameCount();
     Drain(_frame, *this, [frame](const Waiting& w) { return frame > w.stamp; });
+    // Frame times arrive as floats: a wait that ends within a microsecond of now has ended, or a
+    // 0.1 s wait at 0.02 s frames would take six frames.
+    constexpr double kTolerance = 1e-6;
     const double now = Time::TimeSinceStart();
-    Drain(_timed, *this, [now](const Waiting& w) { return now >= w.until; });
+    Drain(_timed, *this, [now](const Waiting& w) { return now + kTolerance >= w.until; });
     const double real = Time::UnscaledTime();
-    Drain(_realtime, *this, [real](const Waiting& w) { return real >= w.until; });
+    Drain(_realtime, *this, [real](const Waiting& w) { return real + kTolerance >= w.until; });
 }
 
 size_t RoutineHost::WaitingCount() const {

@@ -1,0 +1,145 @@
+#include "game/damage/damagers.h"
+
+#include "engine/core/gameobject.h"
+#include "engine/core/registry.h"
+#include "engine/core/time.h"
+#include "engine/physics/collider2d.h"
+#include "engine/physics/rigidbody2d.h"
+#include "game/lander/lander_parameters.h"
+#include "game/lander/lander_thruster.h"
+
+namespace tf {
+
+void CollisionDamager::Awake() {
+    switch (DamageType) {
+        case tf::DamageType::Default:
+            _damageFuncStrategy = &CollisionDamager::VelocityDamageFunc;
+            _damageStrategy = DamageCommands::DefaultDamage;
+            break;
+        case tf::DamageType::IgnoreDefence:
+            _damageFuncStrategy = &CollisionDamager::VelocityDamageFunc;
+            _damageStrategy = DamageCommands::IgnoreDefenceDamage;
+            break;
+        case tf::DamageType::Fixed:
+            _damageFuncStrategy = &CollisionDamager::FixedDamageFunc;
+            _damageStrategy = DamageCommands::IgnoreDefenceDamage;
+            break;
+    }
+}
+
+float CollisionDamager::VelocityDamageFunc(const Collision2D& collision) const {
+    return glm::length(collision.relativeVelocity) * DamagePower;
+}
+
+float CollisionDamager::FixedDamageFunc(const Collision2D&) const { return DamagePower; }
+
+void CollisionDamager::OnCollisionEnter2D(const Collision2D& collision) {
+    Damageable* d = collision.gameObject ? collision.gameObject->GetComponent<Damageable>() : nullptr;
+    if (!d) return;
+    if (auto it = _damageables.find(d); it != _damageables.end()) {
+        ++it->second;
+        return;
+    }
+    _damageables[d] = 1;
+    d->Died().Add(this, &CollisionDamager::OnDamageableDeath);
+    _damageStrategy(d, (this->*_damageFuncStrategy)(collision));
+}
+
+void CollisionDamager::OnCollisionExit2D(const Collision2D& collision) {
+    Damageable* d = collision.gameObject ? collision.gameObject->GetComponent<Damageable>() : nullptr;
+    auto it = d ? _damageables.find(d) : _damageables.end();
+    if (it == _damageables.end()) return;
+    // The episode ends with the last touching collider, so a second collider bouncing does not hit twice.
+    if (--it->second <= 0) _damageables.erase(it);
+}
+
+void CollisionDamager::OnDamageableDeath(Damageable* damageable) {
+    if (!_damageables.count(damageable)) return;
+    damageable->Died().Remove(this, &CollisionDamager::OnDamageableDeath);
+    _damageables.erase(damageable);
+}
+
+void TriggerDamager::OnEnable() {
+    _damageStrategy = IgnoreDefence ? DamageCommands::IgnoreDefenceDamage : DamageCommands::DefaultDamage;
+}
+
+void TriggerDamager::OnDisable() {
+    _rigidbodys.clear();
+    _inside.clear();
+}
+
+// Bodies, not colliders, enter and leave: a body counts from its first collider in to its last out.
+void TriggerDamager::OnTriggerEnter2D(Collider2D& other) {
+    Rigidbody2D* body = other.attachedRigidbody();
+    if (!body) return;
+    if (_inside[body]++ == 0) BodyEnter(body);
+}
+
+void TriggerDamager::OnTriggerExit2D(Collider2D& other) {
+    Rigidbody2D* body = other.attachedRigidbody();
+    auto it = body ? _inside.find(body) : _inside.end();
+    if (it == _inside.end()) return;
+    if (--it->second <= 0) {
+        _inside.erase(it);
+        BodyExit(body);
+    }
+}
+
+void TriggerDamager::BodyEnter(Rigidbody2D* body) {
+    if (Damageable* d = body->gameObject()->GetComponent<Damageable>()) _rigidbodys[body] = {d, 1};
+}
+
+void TriggerDamager::BodyExit(Rigidbody2D* body) { _rigidbodys.erase(body); }
+
+void TriggerDamager::FixedUpdate() {
+    const float damage = DamagePerSecond * Time::FixedDeltaTime();
+    // A hit may kill and so change the set; walk a copy.
+    std::vector<Ref<Damageable>> targets;
+    for (auto& [body, t] : _rigidbodys) targets.push_back(t.damageable);
+    for (auto& d : targets)
+        if (d) _damageStrategy(d.Get(), damage);
+}
+
+void DamageableReacting::StartReacting(LanderThruster* thruster) {
+    _thrusters.emplace(thruster, 0.0f);
+    if (_thrusters.size() == 1 && !Burning()) _damageRoutineLink = CoroutineManager::Start(DamageRoutine());
+}
+
+void DamageableReacting::Reacting(LanderThruster* thruster, Vec2, Vec2, float distance) {
+    auto it = _thrusters.find(thruster);
+    if (it == _thrusters.end()) return;
+    const float length = thruster && thruster->ThrusterParameters ? thruster->ThrusterParameters->DustRaycastDistance() : 1;
+    it->second = length > 0 ? distance / length : 0.0f;
+}
+
+void DamageableReacting::StopReacting(LanderThruster* thruster) {
+    _thrusters.erase(thruster);
+    if (_thrusters.empty()) {
+        CoroutineManager::Stop(_damageRoutineLink);
+        _damageRoutineLink.clear();
+    }
+}
+
+void DamageableReacting::OnDisable() {
+    CoroutineManager::Stop(_damageRoutineLink);
+    _damageRoutineLink.clear();
+}
+
+float DamageableReacting::StepDamage(float dt) const {
+    float sum = 0;
+    for (auto& [t, factor] : _thrusters) sum += factor;
+    return sum * DamageablePower * dt;
+}
+
+Routine DamageableReacting::DamageRoutine() {
+    for (;;) {
+        if (_damageable) DamageCommands::IgnoreDefenceDamage(_damageable.Get(), StepDamage(Time::FixedDeltaTime()));
+        co_await NextFixedStep{};
+    }
+}
+
+TF_REGISTER_COMPONENT(CollisionDamager);
+TF_REGISTER_COMPONENT(TriggerDamager);
+TF_REGISTER_COMPONENT(DamageableReacting);
+
+}  // namespace tf

@@ -1,0 +1,164 @@
+#include "game/ui/menu_panels.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/registry.h"
+#include "engine/core/runtime.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/selectable.h"
+#include "game/data/game_settings.h"
+
+namespace tf {
+
+void EffectPanel::OnOpen(Callback onCompleted) {
+    if (Effects)
+        Effects->Show(std::move(onCompleted));
+    else if (onCompleted)
+        onCompleted();
+}
+void EffectPanel::OnClose(Callback onCompleted) {
+    if (Effects)
+        Effects->Hide(std::move(onCompleted));
+    else if (onCompleted)
+        onCompleted();
+}
+void EffectPanel::OnSetOpened() {
+    if (Effects) Effects->SetShown();
+}
+void EffectPanel::OnSetClosed() {
+    if (Effects) Effects->SetHidden();
+}
+
+// ---- settings ----
+
+void SettingsPanel::Fields(FieldList<SettingsPanel>& f) {
+    f.Inherit<EffectPanel>();
+    f.Add("MusicToggle", &SettingsPanel::MusicToggle);
+    f.Add("SoundToggle", &SettingsPanel::SoundToggle);
+    f.Add("UISoundToggle", &SettingsPanel::UISoundToggle);
+    f.Add("InverseControl", &SettingsPanel::InverseControl);
+    f.Add("TrackingCamera", &SettingsPanel::TrackingCamera);
+    f.Add("RussianLanguageToggle", &SettingsPanel::RussianLanguageToggle);
+    f.Add("EnglishLanguageToggle", &SettingsPanel::EnglishLanguageToggle);
+    f.Add("LanguageGroup", &SettingsPanel::LanguageGroup);
+    f.Add("CloseButton", &SettingsPanel::CloseButton);
+    f.Add("PrivacyPoliceButton", &SettingsPanel::PrivacyPoliceButton);
+    f.Add("VersionNumber", &SettingsPanel::VersionNumber);
+    f.Add("ToggleAudio", &SettingsPanel::ToggleAudio);
+    f.Add("PrivacyPolicyUrl", &SettingsPanel::PrivacyPolicyUrl);
+}
+
+void SettingsPanel::OnEnable() {
+    _clickSounds = false;
+    auto set = [](const Ref<Toggle>& t, bool v) {
+        if (t) t->SetIsOnWithoutNotify(v);
+    };
+    set(MusicToggle, GameSettings::MusicVolume());
+    set(SoundToggle, GameSettings::SoundVolume());
+    set(UISoundToggle, GameSettings::UISoundVolume());
+    set(InverseControl, GameSettings::InverseControl());
+    set(TrackingCamera, GameSettings::TrackingType() == TrackingCameraType::Look);
+    set(RussianLanguageToggle, GameSettings::Language() == GameLanguage::Russian);
+    set(EnglishLanguageToggle, GameSettings::Language() == GameLanguage::English);
+    // Handlers only after the toggles are set, so setting them writes nothing back.
+    Subscribe(true);
+    if (Text* v = VersionNumber.Get()) v->text = "v. " + Application::Version();
+    _clickSounds = true;
+}
+
+void SettingsPanel::OnDisable() { Subscribe(false); }
+
+void SettingsPanel::Subscribe(bool on) {
+    auto hook = [this, on](const Ref<Toggle>& t, void (SettingsPanel::*handler)(bool)) {
+        if (!t) return;
+        t->onValueChanged.Remove(this, handler);
+        t->onClick.Remove(this, &SettingsPanel::OnToggleClick);
+        if (on) {
+            t->onValueChanged.Add(this, handler);
+            t->onClick.Add(this, &SettingsPanel::OnToggleClick);
+        }
+    };
+    hook(MusicToggle, &SettingsPanel::OnMusic);
+    hook(SoundToggle, &SettingsPanel::OnSound);
+    hook(UISoundToggle, &SettingsPanel::OnUISound);
+    hook(InverseControl, &SettingsPanel::OnInverse);
+    hook(TrackingCamera, &SettingsPanel::OnTracking);
+    hook(RussianLanguageToggle, &SettingsPanel::OnRussian);
+    hook(EnglishLanguageToggle, &SettingsPanel::OnEnglish);
+    if (CloseButton) {
+        CloseButton->onClick.Remove(this, &SettingsPanel::OnCloseButton);
+        if (on) CloseButton->onClick.Add(this, &SettingsPanel::OnCloseButton);
+    }
+    if (PrivacyPoliceButton) {
+        PrivacyPoliceButton->onClick.Remove(this, &SettingsPanel::OnPrivacy);
+        if (on) PrivacyPoliceButton->onClick.Add(this, &SettingsPanel::OnPrivacy);
+    }
+}
+
+void SettingsPanel::OnToggleClick() {
+    if (_clickSounds && ToggleAudio) ToggleAudio->Play();
+}
+void SettingsPanel::OnMusic(bool v) { GameSettings::SetMusicVolume(v); }
+void SettingsPanel::OnSound(bool v) { GameSettings::SetSoundVolume(v); }
+void SettingsPanel::OnUISound(bool v) { GameSettings::SetUISoundVolume(v); }
+void SettingsPanel::OnInverse(bool v) { GameSettings::SetInverseControl(v); }
+void SettingsPanel::OnTracking(bool v) {
+    GameSettings::SetTrackingType(v ? TrackingCameraType::Look : TrackingCameraType::Outrun);
+}
+void SettingsPanel::OnRussian(bool v) {
+    if (v) GameSettings::SetLanguage(GameLanguage::Russian);
+}
+void SettingsPanel::OnEnglish(bool v) {
+    if (v) GameSettings::SetLanguage(GameLanguage::English);
+}
+void SettingsPanel::OnCloseButton() { Close(); }
+void SettingsPanel::OnPrivacy() { Application::OpenURL(PrivacyPolicyUrl); }
+
+// ---- links ----
+
+void SocialPanel::Fields(FieldList<SocialPanel>& f) {
+    f.Inherit<EffectPanel>();
+    f.Add("CloseButton", &SocialPanel::CloseButton);
+    f.Add("LinkButtons", &SocialPanel::LinkButtons);
+    f.Add("LinkUrls", &SocialPanel::LinkUrls);
+}
+
+void SocialPanel::Awake() {
+    if (CloseButton) CloseButton->onClick.Add(this, &SocialPanel::OnCloseButton);
+    for (size_t i = 0; i < LinkButtons.size(); ++i) {
+        if (!LinkButtons[i]) continue;
+        std::string url = i < LinkUrls.size() ? LinkUrls[i] : std::string();
+        LinkButtons[i]->onClick.Add(this, [url] { Application::OpenURL(url); });
+    }
+}
+
+void SocialPanel::OnDestroy() {
+    if (CloseButton) CloseButton->onClick.RemoveAll(this);
+    for (auto& b : LinkButtons)
+        if (b) b->onClick.RemoveAll(this);
+}
+
+void PrivacyPanel::Fields(FieldList<PrivacyPanel>& f) {
+    f.Inherit<EffectPanel>();
+    f.Add("CloseButton", &PrivacyPanel::CloseButton);
+    f.Add("PolicyButton", &PrivacyPanel::PolicyButton);
+    f.Add("PrivacyPolicyUrl", &PrivacyPanel::PrivacyPolicyUrl);
+}
+
+void PrivacyPanel::Awake() {
+    if (CloseButton) CloseButton->onClick.Add(this, &PrivacyPanel::OnCloseButton);
+    if (PolicyButton) PolicyButton->onClick.Add(this, &PrivacyPanel::OnPolicy);
+}
+
+void PrivacyPanel::OnDestroy() {
+    if (CloseButton) CloseButton->onClick.RemoveAll(this);
+    if (PolicyButton) PolicyButton->onClick.RemoveAll(this);
+}
+
+void PrivacyPanel::OnPolicy() { Application::OpenURL(PrivacyPolicyUrl); }
+
+TF_REGISTER_COMPONENT(EffectPanel);
+TF_REGISTER_COMPONENT(SettingsPanel);
+TF_REGISTER_COMPONENT(SocialPanel);
+TF_REGISTER_COMPONENT(PrivacyPanel);
+
+}  // namespace tf

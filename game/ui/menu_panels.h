@@ -1,0 +1,103 @@
+#pragma once
+// The panels opened from the main menu: settings, social links, privacy policy, and a plain
+// panel that follows one show/hide effect (the menu's button row).
+#include <string>
+#include <vector>
+
+#include "engine/core/fields.h"
+#include "engine/core/object.h"
+#include "game/effects/showhide/base_show_hide.h"
+#include "game/ui/base_panel.h"
+
+namespace tf {
+
+class Toggle;
+class ToggleGroup;
+class Button;
+class Text;
+class AudioSource;
+
+// Opens and closes with one effect.
+class EffectPanel : public BasePanel {
+public:
+    Ref<BaseShowHide> Effects;
+
+    static void Fields(FieldList<EffectPanel>& f) {
+        f.Inherit<BasePanel>();
+        f.Add("Effects", &EffectPanel::Effects);
+    }
+
+protected:
+    void OnOpen(Callback onCompleted) override;
+    void OnClose(Callback onCompleted) override;
+    void OnSetOpened() override;
+    void OnSetClosed() override;
+    void OnStop() override {}
+};
+
+class SettingsPanel : public EffectPanel {
+public:
+    Ref<Toggle> MusicToggle;
+    Ref<Toggle> SoundToggle;
+    Ref<Toggle> UISoundToggle;
+    Ref<Toggle> InverseControl;
+    Ref<Toggle> TrackingCamera;
+    Ref<Toggle> RussianLanguageToggle;
+    Ref<Toggle> EnglishLanguageToggle;
+    Ref<ToggleGroup> LanguageGroup;
+    Ref<tf::Button> CloseButton;
+    Ref<tf::Button> PrivacyPoliceButton;
+    Ref<Text> VersionNumber;
+    Ref<AudioSource> ToggleAudio;
+    std::string PrivacyPolicyUrl;
+
+    static void Fields(FieldList<SettingsPanel>& f);
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void Subscribe(bool on);
+    void OnToggleClick();
+    void OnMusic(bool v);
+    void OnSound(bool v);
+    void OnUISound(bool v);
+    void OnInverse(bool v);
+    void OnTracking(bool v);
+    void OnRussian(bool v);
+    void OnEnglish(bool v);
+    void OnCloseButton();
+    void OnPrivacy();
+    bool _clickSounds = false;
+};
+
+// Plain panels of links: each button opens its address in the browser.
+class SocialPanel : public EffectPanel {
+public:
+    Ref<tf::Button> CloseButton;
+    std::vector<Ref<tf::Button>> LinkButtons;
+    std::vector<std::string> LinkUrls;
+
+    static void Fields(FieldList<SocialPanel>& f);
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void OnCloseButton() { Close(); }
+};
+
+class PrivacyPanel : public EffectPanel {
+public:
+    Ref<tf::Button> CloseButton;
+    Ref<tf::Button> PolicyButton;
+    std::string PrivacyPolicyUrl;
+
+    static void Fields(FieldList<PrivacyPanel>& f);
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void OnCloseButton() { Close(); }
+    void OnPolicy();
+};
+
+}  // namespace tf
