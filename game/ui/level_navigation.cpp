@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "game/data/game_data.h"
+#include "game/level/loading_manager.h"
 #include "game/ui/localization_manager.h"
 
 namespace tf {
@@ -10,16 +11,16 @@ namespace tf {
 void LevelNavigation::LoadScene(const std::string& scene) {
     if (FastLoadHandler) {
         FastLoadHandler(scene);
-    } else if (Runtime::Current()) {
-        Runtime::Current()->LoadSceneAsync(scene);
+    } else {
+        LoadingManager::LoadScene(scene);
     }
 }
 
-void LevelNavigation::LoadScene(const std::string& scene, const LevelLoadData& data) {
+void LevelNavigation::LoadScene(const std::string& scene, const LoadingData& data) {
     if (FullLoadHandler) {
         FullLoadHandler(scene, data);
     } else {
-        LoadScene(scene);
+        LoadingManager::LoadScene(scene, data);
     }
 }
 
@@ -29,15 +30,13 @@ std::string LevelNavigation::RepeatSceneName(const GameData* gameData) {
     return active ? active->name() : std::string();
 }
 
-LevelLoadData LevelNavigation::BriefingOf(const GameData& gameData, const LevelData& level) {
-    LevelLoadData data;
+LoadingData LevelNavigation::BriefingOf(const GameData& gameData, const LevelData& level) {
     const PlanetData* planet = gameData.SelectedPlanetData();
     const std::string planetName = planet ? LocalizationManager::GetLocalizableText(planet->PlanetNameTextId) : "";
-    data.Header = planetName + " - " + LocalizationManager::GetLocalizableText(level.LevelNameTextId);
-    data.Content = LocalizationManager::GetLocalizableText(level.TaskTextId);
-    data.DispatcherName = planet ? LocalizationManager::GetLocalizableText(planet->DispatcherNameTextId) : "";
-    data.TutorialFrames = level.TutorialFrames;
-    return data;
+    return LoadingData(planetName + " - " + LocalizationManager::GetLocalizableText(level.LevelNameTextId),
+                       LocalizationManager::GetLocalizableText(level.TaskTextId),
+                       planet ? LocalizationManager::GetLocalizableText(planet->DispatcherNameTextId) : "",
+                       level.TutorialFrames);
 }
 
 }  // namespace tf

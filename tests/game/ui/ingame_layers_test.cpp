@@ -12,6 +12,7 @@
 #include "game/level/pause_manager.h"
 #include "game/showhide/probe_effects.h"
 #include "game/ui/ingame_menu_layer.h"
+#include "game/ui/lander_view_layer.h"
 #include "game/ui/level_navigation.h"
 #include "game/ui/result_menu_layer.h"
 #include "game/ui/result_panel.h"
@@ -282,6 +283,49 @@ TEST_F(PauseMenuTest, RepeatReloadsTheSelectedLevelOrTheActiveScene) {
     second->PausePanel->GameData = data;
     second->PausePanel->Repeat();
     EXPECT_EQ(loads.back(), "Moon1");
+}
+
+}  // namespace
+}  // namespace tf
+
+namespace tf {
+namespace {
+
+TEST_F(IngameTest, LanderViewFollowsHullAndCargo) {
+    auto* hull = AssetDatabase::Create<FloatVariable>("Hull");
+    hull->MaxValue = 200;
+    hull->SetValue(200);
+    auto* inventory = AssetDatabase::Create<InventoryData>("Inventory");
+    auto* volume = AssetDatabase::Create<FloatVariable>("Volume");
+    inventory->SetVolume(volume);
+    auto* item = AssetDatabase::Create<ItemData>("Crate");
+    item->Icon = "ui/sprites/Glow.png";
+
+    GameObject* go = GameObject::Create("LanderView");
+    go->SetActive(false);
+    auto* layer = go->AddComponent<LanderViewLayer>();
+    layer->InitState(S::Shown);
+    layer->Hull = hull;
+    layer->Inventory = inventory;
+    layer->HullSlider = GameObject::Create("Gauge", go->transform())->AddComponent<HullSlider>();
+    GameObject* panel = GameObject::Create("Cargo", go->transform());
+    layer->InventoryPanel = panel;
+    layer->ItemImage = GameObject::Create("Item", panel->transform())->AddComponent<Image>();
+    layer->VolumeSlider = GameObject::Create("Volume", panel->transform())->AddComponent<Slider>();
+    go->SetActive(true);
+    EXPECT_FALSE(panel->activeSelf()) << "no cargo, no cargo panel";
+    Frames(1);
+    EXPECT_FLOAT_EQ(layer->HullSlider->Value(), 1.0f);
+    hull->SetValue(150);
+    EXPECT_FLOAT_EQ(layer->HullSlider->Value(), 0.75f);
+    inventory->SetItemData(item);
+    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_EQ(layer->ItemImage->sprite, "ui/sprites/Glow.png");
+    volume->SetValue(0.4f);
+    EXPECT_FLOAT_EQ(layer->VolumeSlider->value(), 0.4f);
+    go->SetActive(false);  // no longer listening
+    hull->SetValue(50);
+    EXPECT_FLOAT_EQ(layer->HullSlider->Value(), 0.75f);
 }
 
 }  // namespace
