@@ -13,6 +13,8 @@
 #include "game/showhide/probe_effects.h"
 #include "game/ui/ingame_menu_layer.h"
 #include "game/ui/lander_view_layer.h"
+#include "game/ui/localization_manager.h"
+#include "game/ui/localized_label.h"
 #include "game/ui/level_navigation.h"
 #include "game/ui/result_menu_layer.h"
 #include "game/ui/result_panel.h"
@@ -326,6 +328,75 @@ TEST_F(IngameTest, LanderViewFollowsHullAndCargo) {
     go->SetActive(false);  // no longer listening
     hull->SetValue(50);
     EXPECT_FLOAT_EQ(layer->HullSlider->Value(), 0.75f);
+}
+
+}  // namespace
+}  // namespace tf
+
+namespace tf {
+namespace {
+
+class ContinueTest : public IngameTest {
+protected:
+    ContinueTest() {
+        LevelNavigation::FastLoadHandler = [this](const std::string& scene) { loads.push_back("fast:" + scene); };
+        LevelNavigation::FullLoadHandler = [this](const std::string& scene, const LoadingData& data) {
+            loads.push_back("full:" + scene + ":" + data.Header);
+        };
+        LocalizationManager::Clear();
+        LocalizationManager::AddTable("test", "planet.test.name,Testa,Теста\nlevel.name.2,Level 2,Уровень 2\n");
+        LocalizationManager::ChangeLanguage(GameLanguage::English);
+        game = AssetDatabase::Create<GameData>("Game");
+        planet = AssetDatabase::Create<PlanetData>("Testa");
+        planet->PlanetId = "continue_test_planet";
+        planet->PlanetNameTextId = "planet.test.name";
+        planet->Levels = {LevelData{"1", "level.name.1", "", "Testa1", 0, {}},
+                          LevelData{"2", "level.name.2", "", "Testa2", 0, {}},
+                          LevelData{"3", "level.name.3", "", "Testa3", 5, {}}};
+        game->SetSelectedPlanetData(planet);
+    }
+    ~ContinueTest() override {
+        LevelNavigation::FastLoadHandler = nullptr;
+        LevelNavigation::FullLoadHandler = nullptr;
+        LocalizationManager::Clear();
+    }
+    ResultMenuLayer* Make() {
+        auto* layer = GameObject::Create("Result")->AddComponent<ResultMenuLayer>();
+        layer->GameData = game;
+        return layer;
+    }
+    std::vector<std::string> loads;
+    GameData* game = nullptr;
+    PlanetData* planet = nullptr;
+};
+
+TEST_F(ContinueTest, ContinueGoesOnOnlyToAnOpenNextLevel) {
+    struct Case {
+        int selected;  // -1: none
+        std::string load;
+    };
+    const Case cases[] = {{0, "full:Testa2:Testa - Level 2"},
+                          {1, "fast:MainScene"},  // the next level wants more stars than the planet has
+                          {2, "fast:MainScene"},  // the last level
+                          {-1, "fast:MainScene"}};
+    for (const Case& c : cases) {
+        loads.clear();
+        game->SetSelectedLevelData(c.selected < 0 ? nullptr : &planet->Levels[static_cast<size_t>(c.selected)]);
+        ResultMenuLayer* layer = Make();
+        layer->Continue();
+        layer->Continue();  // a second tap does not load again
+        EXPECT_EQ(loads, (std::vector<std::string>{c.load})) << c.selected;
+        if (c.selected == 0) {
+            EXPECT_EQ(game->SelectedLevelData(), &planet->Levels[1]);
+        }
+    }
+}
+
+TEST_F(ContinueTest, MissingLocalizationKeyIsLoggedAndShownAsTheKey) {
+    LogCapture log;
+    EXPECT_EQ(LocalizedOrKey("result.nosuchkey"), "result.nosuchkey");
+    EXPECT_TRUE(log.Contains("Missing localization key: result.nosuchkey"));
+    EXPECT_EQ(LocalizedOrKey("planet.test.name"), "Testa");
 }
 
 }  // namespace
