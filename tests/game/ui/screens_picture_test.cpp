@@ -16,7 +16,9 @@
 #include "game/level/level_types.h"
 #include "game/level/pause_manager.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "game/ui/ingame_menu_layer.h"
+#include "game/ui/level_navigation.h"
 #include "game/ui/layers_manager.h"
 #include "game/ui/localization_manager.h"
 #include "game/ui/message_manager.h"
@@ -175,6 +177,55 @@ std::vector<ShotCase> Cases() {
 INSTANTIATE_TEST_SUITE_P(ScreensLanguagesSizes, ScreensPicture, ::testing::ValuesIn(Cases()), [](const auto& p) {
     return std::string(p.param.name) + "_" + LangName(p.param.lang) + "_" + std::to_string(p.param.width);
 });
+
+}  // namespace
+}  // namespace tf
+
+namespace tf {
+namespace {
+
+// The screens answer taps the same way from a finger, the mouse or an input script.
+TEST(ScreensTaps, PauseResumeAndLeaveByTapping) {
+    InputSession::Reset();
+    test::UiWorld ui(1920, 1080, test::ContentDir());
+    std::vector<std::string> loads;
+    LevelNavigation::FastLoadHandler = [&](const std::string& scene) { loads.push_back(scene); };
+    ASSERT_TRUE(ui.Load("scenes/ui_test/IngameScreens.json"));
+    auto* layers = FindObjectOfType<LayersManager>();
+    auto* pause = layers->GetLayer<IngameMenuLayer>()->PausePanel.Get();
+    InputState& input = Input::State();
+    auto tap = [&](const std::string& name) {
+        const Vec2 at = test::UiWorld::Centre(name);
+        input.PointerDown(7, at, PointerSource::Script);
+        InputSession::BeginFrame(0.02);
+        ui.world.Frame();
+        input.PointerUp(7, at);
+        InputSession::BeginFrame(0.02);
+        ui.world.Frame();
+    };
+    auto settle = [&] {
+        for (int i = 0; i < 40; ++i) ui.world.Frame(1.0f / 30);
+    };
+
+    tap("PauseButton");
+    EXPECT_NE(pause->State(), PanelState::Closed);
+    settle();
+    EXPECT_EQ(pause->State(), PanelState::Opened);
+    EXPECT_TRUE(GamePauseManager::IsPause());
+    tap("Resume");
+    settle();
+    EXPECT_EQ(pause->State(), PanelState::Closed);
+    EXPECT_FALSE(GamePauseManager::IsPause());
+    EXPECT_EQ(Time::TimeScale(), 1.0f);
+
+    layers->Hide<IngameMenuLayer>();
+    layers->Show<FailMenuLayer>();
+    settle();
+    tap("Repeat");
+    EXPECT_EQ(loads, (std::vector<std::string>{"UiTest"})) << "no level selected: the scene itself again";
+    LevelNavigation::FastLoadHandler = nullptr;
+    InputSession::Reset();
+}
 
 }  // namespace
 }  // namespace tf
