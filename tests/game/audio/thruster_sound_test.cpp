@@ -44,3 +44,38 @@ TEST(ThrusterSound, LoopsFollowTheControls) {
 
 }  // namespace
 }  // namespace tf
+
+#include "game/level/pause_manager.h"
+
+namespace tf {
+namespace {
+
+// The pause slows the engine's loop to silence and pauses it; the resume brings it back.
+TEST(ThrusterSound, APauseSilencesAndPausesTheLoopAndTheResumeBringsItBack) {
+    InputSession::Reset();
+    test::TestWorld w;
+    ASSERT_TRUE(w.rt.LoadSceneNow("TestRange"));
+    Lander* lander = FindObjectOfType<Lander>();
+    AudioSource* engine = lander->transform()->Find("Engine/Fire/Sound")->gameObject()->GetComponent<AudioSource>();
+    auto frames = [&](ButtonState holds, int n) {
+        for (int i = 0; i < n; ++i) {
+            Input::State().SetScriptedHolds(holds);
+            InputSession::BeginFrame(0.02);
+            w.Frame();
+        }
+    };
+    frames({true, true, false}, 10);
+    ASSERT_TRUE(engine->isPlaying());
+    GamePauseManager::SetPause(true, PauseType::Smooth);
+    frames({true, true, false}, 15);  // the fall takes 0.1 s of real time
+    EXPECT_TRUE(GamePauseManager::IsPause());
+    EXPECT_TRUE(engine->isPaused());
+    GamePauseManager::SetPause(false, PauseType::Smooth);
+    frames({true, true, false}, 60);  // the rise takes 1 s
+    EXPECT_TRUE(engine->isPlaying());
+    EXPECT_FALSE(engine->isPaused());
+    InputSession::Reset();
+}
+
+}  // namespace
+}  // namespace tf
