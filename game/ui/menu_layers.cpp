@@ -202,7 +202,10 @@ void PlanetsMenuLayer::BuildGroup() {
 
 void PlanetsMenuLayer::OnShow(Callback onCompleted) {
     BuildGroup();
-    _group->Show(std::move(onCompleted));
+    _group->Show([cb = std::move(onCompleted)] {
+        Log::Info("Planet list shown");
+        if (cb) cb();
+    });
 }
 void PlanetsMenuLayer::OnHide(Callback onCompleted) {
     BuildGroup();
