@@ -186,6 +186,7 @@ int RunApp(const AppOptions& options) {
     cfg.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     cfg.headless = options.headless;
     cfg.seed = options.seed;
+    cfg.launchScene = options.scene;
     std::error_code ec;
     std::filesystem::create_directories(cfg.dataDir, ec);
     if (ec) {

@@ -426,17 +426,27 @@ bool SceneBuilder::ResolveAll() {
 }
 
 void SceneBuilder::Activate(const std::vector<GameObject*>& roots) {
-    std::vector<GameObject*> all;
-    std::function<void(GameObject*)> mark = [&](GameObject* go) {
+    // Every object of the file is marked active first, so that hooks of the first objects already
+    // find the later ones (by tag, name or type); then the hooks run in file order.
+    std::function<void(GameObject*, bool)> preset = [&](GameObject* go, bool parentActive) {
         go->_live = true;
-        for (Transform* c : go->_transform->children()) mark(c->gameObject());
+        go->_activeInHierarchy = parentActive && go->_activeSelf && !go->_destroying;
+        for (Transform* c : go->_transform->children()) preset(c->gameObject(), go->_activeInHierarchy);
     };
-    for (GameObject* r : roots) mark(r);
     for (GameObject* r : roots) {
-        if (!r->IsAlive()) continue;
         Transform* p = r->_transform->parent();
-        r->RefreshActive(p ? p->gameObject()->activeInHierarchy() : true);
+        preset(r, p ? p->gameObject()->activeInHierarchy() : true);
     }
+    Runtime* rt = Runtime::Current();
+    std::function<void(GameObject*)> run = [&](GameObject* go) {
+        if (!go->IsAlive() || !go->_activeInHierarchy) return;
+        for (size_t i = 0; i < go->_components.size(); ++i) {
+            if (!go->_activeInHierarchy) return;
+            rt->ActivateComponent(go->_components[i].get());
+        }
+        for (Transform* c : std::vector<Transform*>(go->_transform->children())) run(c->gameObject());
+    };
+    for (GameObject* r : std::vector<GameObject*>(roots)) run(r);
 }
 
 void SceneBuilder::Commit() {

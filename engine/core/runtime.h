@@ -27,6 +27,8 @@ struct RuntimeConfig {
     std::string dataDir;     // empty: no data folder (nothing is persisted)
     bool headless = true;
     uint64_t seed = 0;
+    // The scene the run was started on (--scene), for rules that apply to a level run on its own.
+    std::string launchScene;
 };
 
 // Machinery that runs once per frame around the game (input, rendering, audio).

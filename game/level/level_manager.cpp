@@ -1,0 +1,279 @@
+#include "game/level/level_manager.h"
+
+#include <glm/geometric.hpp>
+
+#include "engine/app/app.h"
+#include "engine/core/asset.h"
+#include "engine/core/gameobject.h"
+#include "engine/core/log.h"
+#include "engine/core/project.h"
+#include "engine/core/registry.h"
+#include "engine/core/runtime.h"
+#include "engine/core/time.h"
+#include "engine/platform/analytics.h"
+#include "game/data/player_data.h"
+#include "game/lander/lander_controller.h"
+#include "game/lander/lander_health.h"
+
+namespace tf {
+
+// ---- statistic ----
+
+void LevelStatistic::Start(Transform* target) {
+    Target = target;
+    Distance = 0;
+    Duration = 0;
+    if (target) _lastPosition = Vec2(target->position());
+    SetEnabled(true);
+}
+
+void LevelStatistic::Start() {
+    if (!Target) SetEnabled(false);
+}
+
+void LevelStatistic::Update() { Duration += Time::DeltaTime(); }
+
+void LevelStatistic::FixedUpdate() {
+    Transform* t = Target.Get();
+    if (!t) return;
+    const Vec2 p(t->position());
+    Distance += glm::length(p - _lastPosition);
+    _lastPosition = p;
+}
+
+// ---- controller ----
+
+void LevelManager::Fields(FieldList<LevelManager>& f) {
+    f.Add("StartPlace", &LevelManager::StartPlace);
+    f.Add("FinishPlace", &LevelManager::FinishPlace);
+    f.Add("TrackingCamera", &LevelManager::TrackingCamera);
+    f.Add("LayerManager", &LevelManager::LayerManager);
+    f.Add("GameSpace", &LevelManager::GameSpace);
+    f.Add("GameData", &LevelManager::GameData);
+    f.Add("LevelData", &LevelManager::LevelData);
+    f.Add("Statistic", &LevelManager::Statistic);
+}
+
+namespace {
+template <class T>
+T* ComponentOnTagged(const char* tag) {
+    GameObject* go = GameObject::FindWithTag(tag);
+    return go ? go->GetComponent<T>() : nullptr;
+}
+}  // namespace
+
+void LevelManager::Awake() { Init(); }
+
+void LevelManager::Init() {
+    if (!StartPlace) StartPlace = ComponentOnTagged<StartPlatform>("Start");
+    if (!FinishPlace) FinishPlace = ComponentOnTagged<FinishPlatform>("Finish");
+    Targets.clear();
+    for (LevelTarget* t : FindObjectsOfType<LevelTarget>()) Targets.emplace_back(t);
+    if (!TrackingCamera) TrackingCamera = FindObjectOfType<tf::TrackingCamera>();
+    if (!LayerManager) LayerManager = FindObjectOfType<LayersManager>();
+    if (!GameSpace)
+        if (GameObject* space = GameObject::Find("Space")) GameSpace = space->transform();
+    if (!Statistic) Statistic = GetComponent<LevelStatistic>();
+    _contentOk = CheckContent();
+    if (!_contentOk) return;
+    SelectCatalogueEntry();
+    if (LevelData) {
+        LevelData->SetStartPlace(StartPlace);
+        LevelData->SetFinishPlace(FinishPlace);
+        LevelData->SetTargets(Targets);
+    }
+}
+
+// A level that lacks one of its parts is a content fault: say what is missing and go back to the
+// menu instead of flying a broken level.
+bool LevelManager::CheckContent() {
+    std::vector<std::string> missing;
+    if (!StartPlace) missing.push_back("a start platform tagged \"Start\"");
+    if (!FinishPlace || !FinishPlace->LandingPlace) missing.push_back("a finish platform tagged \"Finish\" with its landing place");
+    if (!GameSpace) missing.push_back("an object named \"Space\"");
+    if (!TrackingCamera) missing.push_back("a tracking camera");
+    if (!LayerManager) missing.push_back("a layer stack");
+    if (!GameData || !GameData->LanderPrefab) missing.push_back("the catalogue with the lander template");
+    if (!Statistic) missing.push_back("a level statistic");
+    if (missing.empty()) return true;
+    std::string list;
+    for (auto& m : missing) list += (list.empty() ? "" : ", ") + m;
+    const Scene* scene = gameObject()->scene();
+    const int index = scene ? ProjectSettings::Current().SceneIndex(scene->name()) : -1;
+    const std::string file = index >= 0 ? "content/" + ProjectSettings::Current().scenes()[static_cast<size_t>(index)].file
+                                        : (scene ? scene->name() : std::string("level"));
+    Log::Error(file + ": the level lacks " + list);
+    if (ProjectSettings::Current().SceneIndex("MainScene") >= 0) SceneManager::LoadSceneAsync("MainScene");
+    return false;
+}
+
+// A level run on its own (tools, tests) selects the catalogue entry of its scene, so its
+// progress is recorded under the right planet and level.
+void LevelManager::SelectCatalogueEntry() {
+    if (!GameData) return;
+    const std::string scene = gameObject()->scene() ? gameObject()->scene()->name() : "";
+    const tf::LevelData* selected = GameData->SelectedLevelData();
+    if (selected && selected->SceneName == scene) return;
+    for (auto* list : {&GameData->LightPlanets, &GameData->DarkPlanets})
+        for (PlanetData* planet : *list) {
+            if (!planet) continue;
+            for (const tf::LevelData& level : planet->Levels) {
+                if (level.SceneName == scene) {
+                    GameData->SetDarkSide(list == &GameData->DarkPlanets);
+                    GameData->SetSelectedPlanetData(planet);
+                    GameData->SetSelectedLevelData(&level);
+                    return;
+                }
+            }
+        }
+}
+
+void LevelManager::Start() {
+    if (_contentOk) Spawn();
+}
+
+void LevelManager::Spawn() {
+    const Vec3 at = StartPlace->SpawnPoint ? StartPlace->SpawnPoint->position() : StartPlace->transform()->position();
+    GameObject* go = Instantiate(GameData->LanderPrefab, at, Quat(1, 0, 0, 0), GameSpace.Get());
+    Lander* lander = go ? go->GetComponent<Lander>() : nullptr;
+    if (!lander) {
+        Log::Error("The lander template did not give a lander");
+        return;
+    }
+    _lander = lander;
+    if (TrackingCamera) TrackingCamera->Target = lander->transform();
+    if (LanderHealth* health = lander->Health.Get()) health->Died().Add(this, &LevelManager::OnDead);
+    FinishPlace->Landed.Add(this, &LevelManager::OnLanded);
+    if (LevelData) LevelData->SetLander(lander);
+    Statistic->Start(lander->transform());
+    UpdateReport();
+}
+
+void LevelManager::Update() {
+    if (_state == LevelState::Other) UpdateReport();
+}
+
+LevelResult LevelManager::CalculateResult() const {
+    LevelResult result;
+    bool allComplete = true;
+    for (const auto& ref : Targets) {
+        LevelTarget* t = ref.Get();
+        if (!t) continue;
+        const TargetData* kind = t->TargetType;
+        Fraction<int32_t>* found = result.TargetValues.Find(kind);
+        Fraction<int32_t>& f = found ? *found : result.TargetValues.Set(kind, Fraction<int32_t>(0, 0));
+        f.Total += 1;
+        if (t->IsComplete()) {
+            f.Part += 1;
+        } else {
+            allComplete = false;
+        }
+    }
+    Lander* lander = _lander.Get();
+    LanderHealth* health = lander ? lander->Health.Get() : nullptr;
+    const float hp = health ? health->Health() : 0;
+    const float max = health ? health->MaxHealth() : 0;
+    result.HealthValue = Fraction<float>(hp, max);
+    result.LandingStar = true;
+    result.TargetStar = allComplete;
+    result.HealthStar = max > 0 && hp / max > 0.75f;
+    return result;
+}
+
+void LevelManager::OnLanded(Lander* lander) {
+    if (Statistic) Statistic->Stop();
+    if (lander != _lander.Get()) return;
+    if (auto* controller = lander->GetComponent<LanderController>()) controller->SetEnabled(false);
+    const LevelResult result = CalculateResult();
+    const PlanetData* planet = GameData->SelectedPlanetData();
+    const tf::LevelData* level = GameData->SelectedLevelData();
+    if (planet && level) PlayerData::AddLevelResult(planet->PlanetId, level->LevelId, result.Score());
+    SaveStatistic(0);
+    PlayerData::Save();
+    GameData->SetResult(result);
+    _state = LevelState::Won;
+    UpdateReport();
+    _report.stars = result.Score();
+    ShowOutcomeLayer("ResultMenuLayer");
+}
+
+void LevelManager::OnDead(Damageable*) {
+    if (Statistic) Statistic->Stop();
+    SaveStatistic(1);
+    PlayerData::Save();
+    if (FinishPlace) FinishPlace->Landed.Remove(this, &LevelManager::OnLanded);
+    _state = LevelState::Fail;
+    UpdateReport();
+    ShowOutcomeLayer("FailMenuLayer");
+}
+
+void LevelManager::SaveStatistic(int deaths) {
+    const PlanetData* planet = GameData ? GameData->SelectedPlanetData() : nullptr;
+    const float distance = Statistic ? Statistic->Distance - _recordedDistance : 0;
+    if (Statistic) _recordedDistance = Statistic->Distance;
+    if (planet) PlayerData::IncrementPlanetStatistic(planet->PlanetId, deaths, distance > 0 ? distance : 0);
+}
+
+void LevelManager::ShowOutcomeLayer(const char* layerClass) {
+    if (LayersManager* layers = LayerManager.Get()) {
+        layers->Hide(layers->Find("IngameMenuLayer"));
+        layers->ShowByName(layerClass);
+    }
+    // A headless run of a level on its own ends once its end screen is up.
+    Runtime* rt = Runtime::Current();
+    if (rt && rt->config().headless && gameObject()->scene() &&
+        rt->config().launchScene == gameObject()->scene()->name())
+        StartRoutine(QuitWhenEndScreenIsUp());
+}
+
+Routine LevelManager::QuitWhenEndScreenIsUp() {
+    co_await WaitSecondsRealtime{2.0};
+    Application::Quit();
+}
+
+void LevelManager::UpdateReport() {
+    _report.outcome = _state == LevelState::Won ? "won" : _state == LevelState::Fail ? "failed" : "none";
+    Lander* lander = _lander.Get();
+    if (LanderHealth* h = lander ? lander->Health.Get() : nullptr) {
+        _report.health = h->Health();
+        _report.maxHealth = h->MaxHealth();
+    }
+    if (Statistic) {
+        _report.distance = Statistic->Distance;
+        _report.duration = Statistic->Duration;
+    }
+    if (_state == LevelState::Other) _report.stars = 0;
+}
+
+void LevelManager::OnDestroy() {
+    if (!_contentOk) return;
+    const Scene* scene = gameObject()->scene();
+    const std::string name = scene ? scene->name() : "";
+    const int index = scene ? scene->buildIndex() : -1;
+    const float duration = Statistic ? Statistic->Duration : 0;
+    switch (_state) {
+        case LevelState::Fail: Analytics::LevelFail(name, index, duration); break;
+        case LevelState::Won: Analytics::LevelComplete(name, index, duration, GameData->Result().Score()); break;
+        case LevelState::Other: Analytics::LevelQuit(name, index); break;
+    }
+}
+
+namespace {
+const bool g_report [[maybe_unused]] = [] {
+    AddReportFiller([](nlohmann::json& j) {
+        const LevelRunReport& r = LevelManager::RunReport();
+        j["outcome"] = r.outcome;
+        j["stars"] = r.stars;
+        j["health"] = r.health;
+        j["max_health"] = r.maxHealth;
+        j["distance"] = r.distance;
+        j["duration"] = r.duration;
+    });
+    return true;
+}();
+}  // namespace
+
+TF_REGISTER_COMPONENT(LevelStatistic);
+TF_REGISTER_COMPONENT(LevelManager);
+
+}  // namespace tf

@@ -1,0 +1,70 @@
+#pragma once
+// The start platform the lander is spawned at, the finish platform it must come to rest on, and
+// the landing place: the trigger zone that turns a lander's sleep changes into landings.
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/fields.h"
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
+#include "game/lander/lander.h"
+
+namespace tf {
+
+class Collider2D;
+class BaseShowHide;
+
+// The landing-gear area of the start platform: shows its effects while a landing-gear module is in.
+class LandingArea : public Component {
+public:
+    std::vector<Ref<BaseShowHide>> Effects;
+    static void Fields(FieldList<LandingArea>& f);
+    void OnModuleEnter();
+    void OnModuleExit();
+};
+
+class StartPlatform : public Component {
+public:
+    Ref<Transform> SpawnPoint;
+    static void Fields(FieldList<StartPlatform>& f) {
+        f.Add("SpawnPoint", &StartPlatform::SpawnPoint);
+        f.Add("_landingArea", &StartPlatform::_landingArea);
+    }
+
+private:
+    Ref<LandingArea> _landingArea;
+};
+
+class LandingPlace : public Component {
+public:
+    Event<Lander*> Landed;
+    Event<Lander*> FlyUp;
+
+    int Count() const { return static_cast<int>(_landers.size()); }
+    const std::vector<Ref<Lander>>& Landers() const { return _landers; }
+
+    void OnTriggerEnter2D(Collider2D& other) override;
+    void OnTriggerExit2D(Collider2D& other) override;
+    void OnDestroy() override;
+
+private:
+    void LanderLandedHandler(const LandedArgs& args);
+    std::vector<Ref<Lander>> _landers;
+};
+
+class FinishPlatform : public Component {
+public:
+    Ref<tf::LandingPlace> LandingPlace;
+    Event<Lander*> Landed;
+
+    static void Fields(FieldList<FinishPlatform>& f) { f.Add("LandingPlace", &FinishPlatform::LandingPlace); }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void LanderEnterHandler(Lander* lander) { Landed.Raise(lander); }
+};
+
+}  // namespace tf
