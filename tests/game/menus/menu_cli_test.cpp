@@ -52,7 +52,14 @@ TEST_P(MenuCli, ScriptedTapsEndWhereTheReportSays) {
     if (r.layer) {
         ASSERT_TRUE(j.contains("menu")) << j.dump(1);
         EXPECT_EQ(j["menu"]["layer"], r.layer);
-        EXPECT_EQ(j["menu"]["message"], r.message);
+        std::string message = r.message;
+        // "{0}": the light-side stars Mars asks for in the real catalogue (a fresh save has none).
+        if (const size_t at = message.find("{0}"); at != std::string::npos) {
+            std::ifstream mars(test::ContentDir() + "/data/planets/Mars.json");
+            const int need = nlohmann::json::parse(mars).at("RequestLightStars").get<int>();
+            message.replace(at, 3, std::to_string(need));
+        }
+        EXPECT_EQ(j["menu"]["message"], message);
     } else {
         EXPECT_FALSE(j.contains("menu")) << j.dump(1);
     }
@@ -67,9 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The same taps stopped before the last one: the level waits under the loading screen.
         MenuRun{"WaitingForPlay", "TestMenusMain", "open_level.json", 8.0, "TestMenusLevel", true, true, nullptr,
                 nullptr},
-        // Play, then Mars, which wants 12 light-side stars on a fresh save.
+        // Play, then Mars, which wants light-side stars that a fresh save does not have.
         MenuRun{"LockedPlanet", "MainScene", "locked_planet.json", 4.5, "MainScene", false, false, "MessageLayer",
-                "Collect 12 more stars on the light side to open this planet."}),
+                "Collect {0} more stars on the light side to open this planet."}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
