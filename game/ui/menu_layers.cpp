@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/app.h"
+#include "engine/core/gameobject.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
@@ -15,6 +17,7 @@
 #include "game/ui/levels_panel.h"
 #include "game/ui/localization_manager.h"
 #include "game/ui/localized_text.h"
+#include "game/ui/message_box.h"
 #include "game/ui/message_layer.h"
 #include "game/ui/planets_panel.h"
 #include "game/ui/side_toggle.h"
@@ -199,7 +202,10 @@ void PlanetsMenuLayer::BuildGroup() {
 
 void PlanetsMenuLayer::OnShow(Callback onCompleted) {
     BuildGroup();
-    _group->Show(std::move(onCompleted));
+    _group->Show([cb = std::move(onCompleted)] {
+        Log::Info("Planet list shown");
+        if (cb) cb();
+    });
 }
 void PlanetsMenuLayer::OnHide(Callback onCompleted) {
     BuildGroup();
@@ -376,6 +382,25 @@ void LevelsMenuLayer::OnLevelClicked(const LevelData* level) {
                      level->TutorialFrames);
     LoadingManager::LoadScene(level->SceneName, data);
 }
+
+namespace {
+// Headless runs report where the player stands in the menus: the top layer and an open message.
+const bool g_menuReport [[maybe_unused]] = [] {
+    AddReportFiller([](nlohmann::json& j) {
+        const auto managers = FindObjectsOfType<LayersManager>();
+        if (managers.empty()) return;
+        nlohmann::json menu;
+        BaseLayer* top = managers.front()->TopLayer();
+        menu["layer"] = top ? top->ClassName() : std::string();
+        auto* message = dynamic_cast<MessageLayer*>(top);
+        MessageBox* box = message ? message->CurrentBox() : nullptr;
+        menu["message"] = box && box->State() != PanelState::Closed && box->MessageText ? box->MessageText->text
+                                                                                        : std::string();
+        j["menu"] = menu;
+    });
+    return true;
+}();
+}  // namespace
 
 TF_REGISTER_COMPONENT(MainMenuLayer);
 TF_REGISTER_COMPONENT(PlanetsMenuLayer);

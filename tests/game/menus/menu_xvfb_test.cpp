@@ -1,0 +1,153 @@
+// The game in a real X window: it opens on the main menu, and a real mouse click on Play (xdotool)
+// brings up the planet list.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/ui/menu_layers.h"
+#include "tests/game/menus/menu_scene_support.h"
+
+extern char** environ;
+
+namespace tf {
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+bool OnPath(const char* tool) {
+    const std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const std::string& out = {}) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e) {
+        const std::string var(*e);
+        const std::string name = var.substr(0, var.find('='));
+        bool replaced = false;
+        for (const auto& x : extraEnv) replaced = replaced || x.rfind(name + "=", 0) == 0;
+        if (!replaced) envStore.push_back(var);
+    }
+    for (const auto& e : extraEnv) envStore.push_back(e);
+    std::vector<char*> envp;
+    for (auto& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!out.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool WaitForLine(const std::filesystem::path& log, const std::string& line, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ReadAll(log).find(line) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+TEST(MenuXvfb, AMouseClickOnPlayOpensThePlanetList) {
+    if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
+    // Where Play sits in a window of this size, from the scene itself.
+    Vec2 play;
+    {
+        test::TempDataFolder folder;
+        test::UiWorld ui(kWidth, kHeight, test::ContentDir());
+        ASSERT_TRUE(ui.world.rt.LoadSceneNow("MainScene"));
+        ui.world.Frame();
+        auto layers = FindObjectsOfType<LayersManager>();
+        ASSERT_FALSE(layers.empty());
+        auto* menu = layers.front()->GetLayer<MainMenuLayer>();
+        ASSERT_NE(menu, nullptr);
+        play = test::MenuSceneWorld::ScreenCentre(menu->PlayButton.Get());
+    }
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24", "-nolisten", "tcp"},
+                               {});
+    close(fds[1]);
+    ASSERT_GT(server, 0);
+    std::string display;
+    char ch;
+    while (read(fds[0], &ch, 1) == 1 && ch != '\n') display += ch;
+    close(fds[0]);
+    if (display.empty()) {
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+        GTEST_SKIP() << "Xvfb did not start";
+    }
+    const std::string dpy = "DISPLAY=:" + display;
+    setenv("DISPLAY", (":" + display).c_str(), 1);
+
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tf-menu-xvfb-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path log = dir / "data" / "thrustfall.log";
+    const pid_t game = Spawn({TF_GAME_EXE, "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                              "--lang", "en", "--data-dir", (dir / "data").string()},
+                             // The display's libraries stay out of the leak checker (the headless runs keep the game
+                             // itself under it); slow unwinding for their suppressions would stall the window.
+                             {dpy, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"},
+                             (dir / "game.txt").string());
+    ASSERT_GT(game, 0);
+
+    // The default start is the menu scene, on its main menu.
+    const bool shown = WaitForLine(log, "First frame of MainScene presented", 30);
+    EXPECT_TRUE(shown) << ReadAll(dir / "game.txt");
+    EXPECT_NE(ReadAll(log).find("Menu opens on the main menu"), std::string::npos);
+    EXPECT_EQ(ReadAll(log).find("Planet list shown"), std::string::npos);
+    if (shown) {
+        const std::string click = "timeout 20 xdotool search --sync --name '^Thrustfall' "
+                                  "mousemove --window %1 " +
+                                  std::to_string(static_cast<int>(play.x)) + " " +
+                                  std::to_string(static_cast<int>(play.y)) + " click 1 >/dev/null 2>&1";
+        EXPECT_EQ(std::system(click.c_str()), 0) << click;
+        EXPECT_TRUE(WaitForLine(log, "Planet list shown", 30)) << ReadAll(log);
+    }
+
+    kill(game, SIGTERM);
+    int status = 0;
+    waitpid(game, &status, 0);
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    unsetenv("DISPLAY");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "game status " << status << "\n"
+                                                              << ReadAll(dir / "game.txt");
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tf
