@@ -65,6 +65,8 @@ void Autopilot::Begin(FlightPlan plan, Vec2 start) {
     _integral = {0, 0};
     _thrustDebt = 0;
     _restTime = 0;
+    _descentTime = 0;
+    _stillTime = 0;
     _phase = _plan.waypoints.empty() ? AutopilotPhase::Descent : AutopilotPhase::Route;
 }
 
@@ -77,16 +79,24 @@ Thrust Autopilot::Step(const CraftView& craft, float dt) {
         wanted = DescentVelocity(craft, &tilt);
         // On its feet (or a hand's breadth above them) and hardly moving: let go, so the body
         // comes to rest. Without a pad, the ground is found by the craft no longer sinking.
-        bool down = false;
+        // A craft that has stopped sinking while asked to go down stands on something too,
+        // whatever the pad's height was taken to be.
+        // The thrusters' kicks on the ground shake it a little, so the time stood counts down
+        // slower than it counts up.
+        _descentTime += dt;
+        const bool standing = craft.velocity.y > -0.12f && std::abs(craft.velocity.x) < 0.35f &&
+                              std::abs(craft.angle) < 15.0f && wanted.y < -0.2f;
+        _restTime = standing ? _restTime + dt : std::max(0.0f, _restTime - 0.5f * dt);
+        _stillTime = standing ? _stillTime + dt : 0;
+        bool down = _descentTime > 1.0f && _restTime >= 0.4f;
         if (_plan.pad) {
+            // Let go on contact, not above it: a drop of a few centimetres already lands hard
+            // enough to hurt on a pad that bites.
             const float height = craft.position.y - _tuning.footDepth - _plan.pad->y;
-            down = height < 0.12f && std::abs(craft.velocity.y) < 0.35f && std::abs(craft.velocity.x) < 0.5f &&
-                   std::abs(_plan.pad->x - craft.position.x) < 0.7f && std::abs(craft.angle) < 10.0f;
-        } else {
-            const bool standing = craft.velocity.y > -0.08f && std::abs(craft.velocity.x) < 0.3f &&
-                                  std::abs(craft.angle) < 12.0f && wanted.y < -0.2f;
-            _restTime = standing ? _restTime + dt : 0;
-            down = _restTime >= 0.3f;
+            const bool centred = std::abs(_plan.pad->x - craft.position.x) < 0.7f;
+            down = centred && ((height < 0.03f && std::abs(craft.velocity.y) < 0.35f &&
+                                std::abs(craft.velocity.x) < 0.5f && std::abs(craft.angle) < 10.0f) ||
+                               (_stillTime >= 0.2f && height < 0.15f));
         }
         if (down) {
             _phase = AutopilotPhase::Done;
@@ -135,17 +145,19 @@ Vec2 Autopilot::DescentVelocity(const CraftView& craft, float* tiltLimit) {
     const float dx = over.x - p.x;
     Vec2 v;
     v.x = std::clamp(1.0f * dx, -std::min(cruise, 2.0f), std::min(cruise, 2.0f));
-    // Come all the way down only over the pad's middle; off it, stay high enough to lean and
-    // slide across.
-    const float off = std::clamp((std::abs(dx) - _tuning.padCentreTolerance) / 0.5f, 0.0f, 1.0f);
+    // Come all the way down only over the pad's middle and not sliding; off it, stay high enough
+    // to lean and slide across.
+    const float offCentre = std::clamp((std::abs(dx) - _tuning.padCentreTolerance) / 0.4f, 0.0f, 1.0f);
+    const float off = std::max(offCentre, std::clamp((std::abs(craft.velocity.x) - 0.3f) / 0.5f, 0.0f, 1.0f));
     const float floor = 1.6f * off;
     float height = 3.0f;
     if (_plan.pad) height = p.y - _tuning.footDepth - _plan.pad->y;
     const float above = height - floor;
     if (!_plan.pad) {
-        v.y = -2 * _tuning.touchdownSpeed * (1.0f - off);
+        // No pad to measure the height from: come down at a pace the hull takes on any ground.
+        v.y = -1.0f * (1.0f - offCentre);
     } else if (above > 0) {
-        v.y = -std::clamp(0.6f * above + _tuning.touchdownSpeed, _tuning.touchdownSpeed, std::min(cruise, 3.0f));
+        v.y = -std::clamp(0.5f * above + _tuning.touchdownSpeed, _tuning.touchdownSpeed, std::min(cruise, 3.0f));
     } else {
         v.y = std::min(1.5f, -1.2f * above);
     }

@@ -66,8 +66,8 @@ struct AutopilotTuning {
     float angleDeadband = 1.5f;  // degrees of lean error not worth a turn
     float spinBand = 30.0f;      // degrees/s of turn-rate error before a side thruster fires
     float lookAhead = 0.04f;     // s: the controls act a little after they are pressed
-    float touchdownSpeed = 0.45f;  // units/s of the final descent
-    float padCentreTolerance = 0.35f;  // how far off the pad's centre a descent may start
+    float touchdownSpeed = 0.3f;   // units/s of the final descent
+    float padCentreTolerance = 0.2f;   // how far off the pad's centre a descent may start
 };
 
 class Autopilot {
@@ -97,7 +97,9 @@ private:
     Vec2 _segmentStart{0, 0};
     Vec2 _integral{0, 0};
     float _thrustDebt = 0;  // thrust asked for but not yet given (units/s)
-    float _restTime = 0;    // how long the craft has stood still (no pad to measure from)
+    float _restTime = 0;     // how long the craft has stood still while asked to go down
+    float _stillTime = 0;    // ... without a break
+    float _descentTime = 0;
 };
 
 }  // namespace tf

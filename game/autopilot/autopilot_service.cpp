@@ -19,16 +19,19 @@ namespace tf {
 
 namespace {
 
-// The pad's top centre as the player sees it: the top of the finish platform's own solid
-// collider, else the bottom of its landing zone, else the platform's position.
+// The pad's top centre as the player sees it: the top of the highest solid collider of the
+// finish platform (its own or a child's, the landing zone aside), else the bottom of its
+// landing zone, else the platform's position.
 std::optional<Vec2> PadTop() {
     FinishPlatform* finish = FindObjectOfType<FinishPlatform>();
     if (!finish) return std::nullopt;
-    for (Collider2D* c : finish->gameObject()->GetComponents<Collider2D>()) {
-        if (c->isTrigger()) continue;
+    std::optional<Vec2> top;
+    for (Collider2D* c : finish->gameObject()->GetComponentsInChildren<Collider2D>()) {
+        if (c->isTrigger() || !c->IsActiveAndEnabled()) continue;
         const Bounds2D b = c->bounds();
-        return Vec2(b.center().x, b.max.y);
+        if (!top || b.max.y > top->y) top = Vec2(b.center().x, b.max.y);
     }
+    if (top) return top;
     if (LandingPlace* zone = finish->LandingPlace.Get())
         if (Collider2D* c = zone->GetComponent<Collider2D>()) {
             const Bounds2D b = c->bounds();
