@@ -102,17 +102,22 @@ std::optional<std::string> Normalize(std::string_view path) {
     if (!path.empty() && path.front() == '@') path.remove_prefix(1);
     if (path.size() > 8 && path.substr(0, 8) == "content/") path.remove_prefix(8);
     if (path.size() > 5 && path.substr(path.size() - 5) == ".json") path.remove_suffix(5);
+    if (!IsSafeRelativePath(path)) return std::nullopt;
+    return std::string(path);
+}
+
+bool IsSafeRelativePath(std::string_view path) {
     if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
         path.find('\0') != std::string_view::npos)
-        return std::nullopt;
+        return false;
     std::string_view rest = path;
     while (!rest.empty()) {
         const size_t slash = rest.find('/');
         const std::string_view part = rest.substr(0, slash);
-        if (part.empty() || part == "." || part == "..") return std::nullopt;
+        if (part.empty() || part == "." || part == "..") return false;
         rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
     }
-    return std::string(path);
+    return true;
 }
 
 std::string FilePath(const std::string& normalized) { return Dir() + "/" + normalized + ".json"; }

@@ -52,6 +52,9 @@ void SetDir(std::string dir);
 // Normalises a content path: drops a leading '@' and a trailing ".json". Refuses absolute paths
 // and ".." so content can never reach outside the content folder.
 std::optional<std::string> Normalize(std::string_view path);
+// A relative path that cannot leave the content folder: no leading '/', no "." or ".." parts, no
+// backslashes or NULs.
+bool IsSafeRelativePath(std::string_view path);
 // <content dir>/<normalized path>.json
 std::string FilePath(const std::string& normalized);
 // How a file is named in messages: "content/<normalized>.json".

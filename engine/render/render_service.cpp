@@ -1,5 +1,7 @@
 #include "engine/render/render_service.h"
 
+#include "engine/core/project.h"
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -20,16 +22,11 @@
 namespace tf {
 
 std::string ContentFile(const std::string& path) {
-    std::filesystem::path p(path);
-    bool bad = p.is_absolute();
-    for (const auto& part : p)
-        if (part == "..") bad = true;
-    if (bad) {
+    if (!content::IsSafeRelativePath(path)) {
         Log::Error(path + ": content paths stay inside the content folder");
-        return "<refused>/" + p.filename().string();
+        return "<refused>/" + std::filesystem::path(path).filename().string();
     }
-    std::string dir = Runtime::Current() ? Runtime::Current()->config().contentDir : std::string("content");
-    return dir + "/" + path;
+    return content::Dir() + "/" + path;
 }
 
 namespace {

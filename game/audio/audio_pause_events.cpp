@@ -1,15 +1,12 @@
 #include "game/audio/audio_pause_events.h"
 
+#include "game/level/pause_manager.h"
+
 namespace tf {
 
-Event<bool>& AudioPauseEvents::Paused() {
-    static Event<bool> paused;
-    return paused;
-}
+// The pause control's own announcements.
+Event<bool>& AudioPauseEvents::Paused() { return GamePauseManager::Paused; }
 
-Event<float>& AudioPauseEvents::TimeScaleChanged() {
-    static Event<float> changed;
-    return changed;
-}
+Event<float>& AudioPauseEvents::TimeScaleChanged() { return GamePauseManager::TimeScaleChanged; }
 
 }  // namespace tf

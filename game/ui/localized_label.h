@@ -21,4 +21,7 @@ private:
     Text* _target = nullptr;
 };
 
+// The active language's text of key; a key missing from the table is logged and shown as itself.
+std::string LocalizedOrKey(const std::string& key);
+
 }  // namespace tf

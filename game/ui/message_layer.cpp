@@ -5,7 +5,7 @@
 
 #include "engine/core/gameobject.h"
 #include "engine/core/registry.h"
-#include "game/ui/localization_manager.h"
+#include "game/ui/localized_label.h"
 
 namespace tf {
 
@@ -30,18 +30,18 @@ void MessageLayer::OnBoxStateChanged(BasePanel*, PanelState state) {
 void MessageLayer::InitExitMessage(Callback yesButtonAction, Callback noButtonAction) {
     MessageBox* box = YesNoMessageBox.Get();
     if (!box) return;
-    box->Init(LocalizationManager::GetLocalizableText("message.exit.description"),
-              LocalizationManager::GetLocalizableText("message.exit.yes"), std::move(yesButtonAction),
-              LocalizationManager::GetLocalizableText("message.exit.no"), std::move(noButtonAction), false);
+    box->Init(LocalizedOrKey("message.exit.description"),
+              LocalizedOrKey("message.exit.yes"), std::move(yesButtonAction),
+              LocalizedOrKey("message.exit.no"), std::move(noButtonAction), false);
     _messageBox = box;
 }
 
 void MessageLayer::InitLightStarsMessage(int currentStarsCount, int needStarsCount, Callback confirmAction) {
     MessageBox* box = YesNoMessageBox.Get();
     if (!box) return;
-    box->Init(FormatMessage(LocalizationManager::GetLocalizableText("message.needlightstars.description"),
+    box->Init(FormatMessage(LocalizedOrKey("message.needlightstars.description"),
                             std::to_string(needStarsCount - currentStarsCount)),
-              LocalizationManager::GetLocalizableText("message.needlightstars.confirm"), std::move(confirmAction),
+              LocalizedOrKey("message.needlightstars.confirm"), std::move(confirmAction),
               true);
     _messageBox = box;
 }
@@ -49,9 +49,9 @@ void MessageLayer::InitLightStarsMessage(int currentStarsCount, int needStarsCou
 void MessageLayer::InitDarkPlanetMessage(int currentStarsCount, int needStarsCount, Callback confirmAction) {
     MessageBox* box = YesNoMessageBox.Get();
     if (!box) return;
-    box->Init(FormatMessage(LocalizationManager::GetLocalizableText("message.darkplanet.description"),
+    box->Init(FormatMessage(LocalizedOrKey("message.darkplanet.description"),
                             std::to_string(needStarsCount - currentStarsCount)),
-              LocalizationManager::GetLocalizableText("message.darkplanet.confirm"), std::move(confirmAction), true);
+              LocalizedOrKey("message.darkplanet.confirm"), std::move(confirmAction), true);
     _messageBox = box;
 }
 

@@ -3,14 +3,14 @@
 #include <utility>
 
 #include "engine/core/registry.h"
-#include "game/ui/localization_manager.h"
+#include "game/ui/localized_label.h"
 
 namespace tf {
 
 TF_REGISTER_COMPONENT(MessageManager);
 
 namespace {
-std::string Localized(const std::string& key) { return LocalizationManager::GetLocalizableText(key); }
+std::string Localized(const std::string& key) { return LocalizedOrKey(key); }
 }  // namespace
 
 void MessageManager::ShowMessageBox(const std::string& messageTextId, const std::string& confirmButtonTextId,

@@ -1,0 +1,190 @@
+#include "game/ui/result_menu_layer.h"
+
+#include <utility>
+
+#include "engine/core/registry.h"
+#include "game/data/player_data.h"
+#include "game/ui/level_navigation.h"
+
+namespace tf {
+
+TF_REGISTER_COMPONENT(ResultMenuLayer);
+TF_REGISTER_COMPONENT(FailMenuLayer);
+
+// ---- ResultMenuLayer ----
+
+bool ResultMenuLayer::Leave() {
+    if (_leaving) return false;
+    _leaving = true;
+    return true;
+}
+
+void ResultMenuLayer::Awake() {
+    if (Button* b = RepeatButton.Get()) b->onClick.Add(this, &ResultMenuLayer::Repeat);
+    if (Button* b = MenuButton.Get()) b->onClick.Add(this, &ResultMenuLayer::Menu);
+    if (Button* b = ContinueButton.Get()) b->onClick.Add(this, &ResultMenuLayer::Continue);
+}
+
+void ResultMenuLayer::OnDestroy() {
+    for (Ref<Button>* r : {&RepeatButton, &MenuButton, &ContinueButton})
+        if (Button* b = r->Get()) b->onClick.RemoveAll(this);
+}
+
+void ResultMenuLayer::Complete(PanelState wanted) {
+    tf::ResultPanel* panel = ResultPanel.Get();
+    ButtonsPanel* row = Buttons.Get();
+    if ((panel && panel->State() != wanted) || (row && row->State() != wanted)) return;
+    Callback cb = std::move(_completeAction);
+    _completeAction = nullptr;
+    if (cb) cb();
+}
+
+void ResultMenuLayer::OnShow(Callback onCompleted) {
+    SetLayerEnabled(true);
+    _completeAction = std::move(onCompleted);
+    Callback panelOpened = BindWeak(this, [this] {
+        if (ButtonsPanel* row = Buttons.Get()) {
+            row->Open(BindWeak(this, [this] { Complete(PanelState::Opened); }));
+        } else {
+            Complete(PanelState::Opened);
+        }
+    });
+    tf::ResultPanel* panel = ResultPanel.Get();
+    if (!panel) {
+        panelOpened();
+        return;
+    }
+    // Filled in the same call, before the stars are driven (an effect may show at once).
+    const LevelResult result = GameData ? GameData->Result() : LevelResult{};
+    panel->Init(GameData ? &result : nullptr);
+    panel->Open(std::move(panelOpened));
+}
+
+void ResultMenuLayer::OnHide(Callback onCompleted) {
+    _completeAction = std::move(onCompleted);
+    Callback rowClosed = BindWeak(this, [this] {
+        if (tf::ResultPanel* panel = ResultPanel.Get()) {
+            panel->Close(BindWeak(this, [this] { Complete(PanelState::Closed); }));
+        } else {
+            Complete(PanelState::Closed);
+        }
+    });
+    if (ButtonsPanel* row = Buttons.Get()) {
+        row->Close(std::move(rowClosed));
+    } else {
+        rowClosed();
+    }
+}
+
+void ResultMenuLayer::OnSetShown() {
+    SetLayerEnabled(true);
+    if (ButtonsPanel* row = Buttons.Get()) row->SetOpened();
+    if (tf::ResultPanel* panel = ResultPanel.Get()) {
+        if (GameData && GameData->HasResult()) {
+            const LevelResult result = GameData->Result();
+            panel->Init(&result);
+        }
+        panel->SetOpened();
+    }
+}
+
+void ResultMenuLayer::OnSetHidden() {
+    if (ButtonsPanel* row = Buttons.Get()) row->SetClosed();
+    if (tf::ResultPanel* panel = ResultPanel.Get()) panel->SetClosed();
+    SetLayerEnabled(false);
+}
+
+void ResultMenuLayer::OnStop() {
+    if (ButtonsPanel* row = Buttons.Get()) row->Stop();
+    if (tf::ResultPanel* panel = ResultPanel.Get()) panel->Stop();
+}
+
+void ResultMenuLayer::Repeat() {
+    if (!Leave()) return;
+    const std::string scene = LevelNavigation::RepeatSceneName(GameData);
+    if (ButtonsPanel* row = Buttons.Get()) row->Interactable(false);
+    LevelNavigation::LoadScene(scene);
+}
+
+void ResultMenuLayer::Menu() {
+    if (!Leave()) return;
+    if (ButtonsPanel* row = Buttons.Get()) row->Interactable(false);
+    LevelNavigation::LoadScene(LevelNavigation::kMenuScene);
+}
+
+void ResultMenuLayer::Continue() {
+    if (!Leave()) return;
+    if (ButtonsPanel* row = Buttons.Get()) row->Interactable(false);
+    const LevelData* next = GameData && GameData->SelectedLevelData() ? GameData->NextLevelData() : nullptr;
+    const PlanetData* planet = GameData ? GameData->SelectedPlanetData() : nullptr;
+    if (next && planet && PlayerData::GetPlanetsStars({planet->PlanetId}) >= next->UnlockStarsCount) {
+        GameData->SetSelectedLevelData(next);
+        LevelNavigation::LoadScene(next->SceneName, LevelNavigation::BriefingOf(*GameData, *next));
+        return;
+    }
+    LevelNavigation::LoadScene(LevelNavigation::kMenuScene);
+}
+
+// ---- FailMenuLayer ----
+
+bool FailMenuLayer::Leave() {
+    if (_leaving) return false;
+    _leaving = true;
+    return true;
+}
+
+void FailMenuLayer::Awake() {
+    if (Button* b = RepeatButton.Get()) b->onClick.Add(this, &FailMenuLayer::Repeat);
+    if (Button* b = MenuButton.Get()) b->onClick.Add(this, &FailMenuLayer::Menu);
+}
+
+void FailMenuLayer::OnDestroy() {
+    for (Ref<Button>* r : {&RepeatButton, &MenuButton})
+        if (Button* b = r->Get()) b->onClick.RemoveAll(this);
+}
+
+void FailMenuLayer::OnShow(Callback onCompleted) {
+    SetLayerEnabled(true);
+    if (ButtonsPanel* row = Buttons.Get()) {
+        row->Open(std::move(onCompleted));
+    } else if (onCompleted) {
+        onCompleted();
+    }
+}
+
+void FailMenuLayer::OnHide(Callback onCompleted) {
+    if (ButtonsPanel* row = Buttons.Get()) {
+        row->Close(std::move(onCompleted));
+    } else if (onCompleted) {
+        onCompleted();
+    }
+}
+
+void FailMenuLayer::OnSetShown() {
+    SetLayerEnabled(true);
+    if (ButtonsPanel* row = Buttons.Get()) row->SetOpened();
+}
+
+void FailMenuLayer::OnSetHidden() {
+    if (ButtonsPanel* row = Buttons.Get()) row->SetClosed();
+    SetLayerEnabled(false);
+}
+
+void FailMenuLayer::OnStop() {
+    if (ButtonsPanel* row = Buttons.Get()) row->Stop();
+}
+
+void FailMenuLayer::Repeat() {
+    if (!Leave()) return;
+    const std::string scene = LevelNavigation::RepeatSceneName(GameData);
+    if (ButtonsPanel* row = Buttons.Get()) row->Interactable(false);
+    LevelNavigation::LoadScene(scene);
+}
+
+void FailMenuLayer::Menu() {
+    if (!Leave()) return;
+    if (ButtonsPanel* row = Buttons.Get()) row->Interactable(false);
+    LevelNavigation::LoadScene(LevelNavigation::kMenuScene);
+}
+
+}  // namespace tf

@@ -1,0 +1,90 @@
+#pragma once
+// The end screen of a won level: the result panel, then the row of Repeat, Menu and Continue.
+#include "engine/core/fields.h"
+#include "engine/core/object.h"
+#include "engine/ui/selectable.h"
+#include "game/data/game_data.h"
+#include "game/ui/base_layer.h"
+#include "game/ui/buttons_panel.h"
+#include "game/ui/result_panel.h"
+
+namespace tf {
+
+class ResultMenuLayer : public BaseLayer {
+public:
+    tf::GameData* GameData = nullptr;
+    Ref<ButtonsPanel> Buttons;
+    Ref<Button> RepeatButton;
+    Ref<Button> MenuButton;
+    Ref<Button> ContinueButton;
+    Ref<tf::ResultPanel> ResultPanel;
+
+    static void Fields(FieldList<ResultMenuLayer>& f) {
+        f.Inherit<BaseLayer>();
+        f.Add("GameData", &ResultMenuLayer::GameData);
+        f.Add("Buttons", &ResultMenuLayer::Buttons);
+        f.Add("RepeatButton", &ResultMenuLayer::RepeatButton);
+        f.Add("MenuButton", &ResultMenuLayer::MenuButton);
+        f.Add("ContinueButton", &ResultMenuLayer::ContinueButton);
+        f.Add("ResultPanel", &ResultMenuLayer::ResultPanel);
+    }
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    void Repeat();
+    void Menu();
+    void Continue();
+
+protected:
+    void OnShow(Callback onCompleted) override;
+    void OnHide(Callback onCompleted) override;
+    void OnSetShown() override;
+    void OnSetHidden() override;
+    void OnStop() override;
+    void OnCloseLayer() override { Menu(); }
+
+private:
+    void Complete(PanelState wanted);
+    // Leaves once: the back key repeats while held, and a second load must not follow the first.
+    bool Leave();
+    Callback _completeAction;
+    bool _leaving = false;
+};
+
+// The end screen after the lander is lost: Repeat and Menu.
+class FailMenuLayer : public BaseLayer {
+public:
+    Ref<ButtonsPanel> Buttons;
+    Ref<Button> RepeatButton;
+    Ref<Button> MenuButton;
+    tf::GameData* GameData = nullptr;
+
+    static void Fields(FieldList<FailMenuLayer>& f) {
+        f.Inherit<BaseLayer>();
+        f.Add("Buttons", &FailMenuLayer::Buttons);
+        f.Add("RepeatButton", &FailMenuLayer::RepeatButton);
+        f.Add("MenuButton", &FailMenuLayer::MenuButton);
+        f.Add("GameData", &FailMenuLayer::GameData);
+    }
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    void Repeat();
+    void Menu();
+
+protected:
+    void OnShow(Callback onCompleted) override;
+    void OnHide(Callback onCompleted) override;
+    void OnSetShown() override;
+    void OnSetHidden() override;
+    void OnStop() override;
+    void OnCloseLayer() override { Menu(); }
+
+private:
+    bool Leave();
+    bool _leaving = false;
+};
+
+}  // namespace tf

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/asset.h"
+#include "engine/core/gameobject.h"
+#include "engine/core/registry.h"
+#include "engine/physics/rigidbody2d.h"
+#include "engine/platform/analytics.h"
+#include "game/data/player_data.h"
+#include "game/lander/lander_health.h"
+#include "game/level/level_manager.h"
+#include "support/test_world.h"
+
+namespace tf {
+namespace {
+
+struct MemoryAnalytics : IAnalyticsService {
+    std::vector<AnalyticsEvent>* out;
+    explicit MemoryAnalytics(std::vector<AnalyticsEvent>* o) : out(o) {}
+    void Send(const AnalyticsEvent& e) override { out->push_back(e); }
+};
+
+// Pushes its body a little every physics step while `on` (as firing thrusters would).
+class Nudger : public Component {
+public:
+    bool on = true;
+    void FixedUpdate() override {
+        if (!on) return;
+        if (auto* rb = gameObject()->GetComponentInParent<Rigidbody2D>()) rb->AddForce({0, 0.001f});
+    }
+};
+
+class LevelPlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlayerData::Clear();
+        Analytics::SetService(std::make_unique<MemoryAnalytics>(&events));
+    }
+    void TearDown() override { Analytics::SetService(nullptr); }
+
+    // Loads a fixture level and selects the first catalogue level, so results are recorded there.
+    LevelManager* Load(const char* scene) {
+        EXPECT_TRUE(w.rt.LoadSceneNow(scene));
+        LevelManager* lm = FindObjectOfType<LevelManager>();
+        EXPECT_NE(lm, nullptr);
+        if (!lm) return nullptr;
+        planet = lm->GameData->LightPlanets.front();
+        lm->GameData->SetSelectedPlanetData(planet);
+        lm->GameData->SetSelectedLevelData(&planet->Levels.front());
+        w.Frame();  // spawns
+        return lm;
+    }
+    bool RunUntilOutcome(LevelManager* lm, int maxFrames = 400) {
+        for (int i = 0; i < maxFrames && lm->State() == LevelState::Other; ++i) w.Frame();
+        return lm->State() != LevelState::Other;
+    }
+
+    test::TestWorld w;
+    std::vector<AnalyticsEvent> events;
+    PlanetData* planet = nullptr;
+};
+
+TEST_F(LevelPlay, ALandingRatesRecordsSavesAndReportsTheSameStars) {
+    LevelManager* lm = Load("LandHere");
+    ASSERT_NE(lm->SpawnedLander(), nullptr);
+    ASSERT_TRUE(RunUntilOutcome(lm));
+    EXPECT_EQ(lm->State(), LevelState::Won);
+    const LevelResult r = lm->GameData->Result();
+    EXPECT_TRUE(r.LandingStar);
+    EXPECT_TRUE(r.TargetStar);  // no targets: the target star comes free
+    EXPECT_TRUE(r.TargetValues.Empty());
+    EXPECT_TRUE(r.HealthStar);
+    const std::string levelId = planet->Levels.front().LevelId;
+    EXPECT_EQ(PlayerData::GetLevelResult(planet->PlanetId, levelId).StarsCount, r.Score());
+    EXPECT_EQ(PlayerData::GetPlanetStatistic(planet->PlanetId).Deaths, 0);
+    EXPECT_GT(PlayerData::GetPlanetStatistic(planet->PlanetId).Distance, 0.0f);
+    EXPECT_TRUE(events.empty());
+    ASSERT_TRUE(w.rt.LoadSceneNow("Demo"));  // leaving the level reports its outcome
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].name, "level complete");
+    EXPECT_EQ(events[0].scene, "LandHere");
+    EXPECT_EQ(events[0].data["stars"], r.Score());
+}
+
+TEST_F(LevelPlay, HealthStarNeedsMoreThanThreeQuartersAndTargetsCountByKind) {
+    LevelManager* lm = Load("LandHereTargets");
+    LanderHealth* hp = lm->SpawnedLander()->Health.Get();
+    ASSERT_NE(hp, nullptr);
+    struct Case {
+        float health;
+        bool star;
+    };
+    for (const Case c : {Case{75.0f, false}, Case{75.01f, true}, Case{100.0f, true}, Case{10.0f, false}}) {
+        hp->SetHealth(c.health * hp->MaxHealth() / 100.0f);
+        EXPECT_EQ(lm->CalculateResult().HealthStar, c.star) << c.health << " %";
+    }
+    ASSERT_EQ(lm->Targets.size(), 2u);
+    lm->Targets[0]->SetCompleted();
+    LevelResult r = lm->CalculateResult();
+    const TargetData* kind = lm->Targets[0]->TargetType;
+    ASSERT_NE(r.TargetValues.Find(kind), nullptr);
+    EXPECT_EQ(r.TargetValues.Find(kind)->Part, 1);
+    EXPECT_EQ(r.TargetValues.Find(kind)->Total, 2);
+    EXPECT_FALSE(r.TargetStar);
+    lm->Targets[1]->SetCompleted();
+    EXPECT_TRUE(lm->CalculateResult().TargetStar);
+}
+
+TEST_F(LevelPlay, ADeathRecordsOneDeathAndTheDistanceAndNoResult) {
+    LevelManager* lm = Load("LandHere");
+    w.Frames(10);
+    lm->SpawnedLander()->Health->Kill();
+    EXPECT_EQ(lm->State(), LevelState::Fail);
+    const auto& stat = PlayerData::GetPlanetStatistic(planet->PlanetId);
+    EXPECT_EQ(stat.Deaths, 1);
+    EXPECT_GT(stat.Distance, 0.0f);
+    EXPECT_EQ(PlayerData::GetLevelResult(planet->PlanetId, planet->Levels.front().LevelId).StarsCount, 0);
+    w.Frames(200);  // the wreck coming to rest on the pad does not win
+    EXPECT_EQ(lm->State(), LevelState::Fail);
+    ASSERT_TRUE(w.rt.LoadSceneNow("Demo"));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].name, "level fail");
+}
+
+TEST_F(LevelPlay, ALandingOfAnotherLanderOnlyStopsTheStatistic) {
+    LevelManager* lm = Load("LandHere");
+    GameObject* other = Instantiate(lm->GameData->LanderPrefab, Vec3(30, 5, 0), Quat(1, 0, 0, 0));
+    ASSERT_NE(other, nullptr);
+    lm->FinishPlace->Landed.Raise(other->GetComponent<Lander>());
+    EXPECT_EQ(lm->State(), LevelState::Other);
+    EXPECT_FALSE(lm->Statistic->Enabled());
+    EXPECT_FALSE(lm->GameData->HasResult());
+}
+
+TEST_F(LevelPlay, ARepeatedLandingCountsTheFlightsDistanceOnce) {
+    LevelManager* lm = Load("LandHere");
+    ASSERT_TRUE(RunUntilOutcome(lm));
+    const float once = PlayerData::GetPlanetStatistic(planet->PlanetId).Distance;
+    ASSERT_GT(once, 0.0f);
+    // Nudged awake, it comes to rest in the zone again: a new landing, the same flight.
+    auto* rb = lm->SpawnedLander()->GetComponent<Rigidbody2D>();
+    rb->AddForce({0, 30}, ForceMode2D::Impulse);
+    int landings = 0;
+    lm->FinishPlace->Landed.Add([&](Lander*) { ++landings; });
+    for (int i = 0; i < 400 && landings == 0; ++i) w.Frame();
+    EXPECT_EQ(landings, 1);
+    EXPECT_EQ(lm->State(), LevelState::Won);
+    EXPECT_FLOAT_EQ(PlayerData::GetPlanetStatistic(planet->PlanetId).Distance, once);
+}
+
+TEST_F(LevelPlay, ForcesOnTheCraftKeepItFromLandingUntilTheyStop) {
+    LevelManager* lm = Load("LandHere");
+    Lander* lander = lm->SpawnedLander();
+    auto* nudger = lander->gameObject()->AddComponent<Nudger>();
+    w.Frames(200);  // long at rest on the pad, but pushed every step
+    EXPECT_EQ(lm->State(), LevelState::Other);
+    nudger->on = false;
+    int frames = 0;
+    while (lm->State() == LevelState::Other && frames < 100) {
+        w.Frame();
+        ++frames;
+    }
+    EXPECT_EQ(lm->State(), LevelState::Won);
+    EXPECT_LE(frames, 40);  // time to sleep (0.5 s) after the last push, and a little
+}
+
+TEST_F(LevelPlay, ACraftOnItsRoofLandsAndOneAsleepElsewhereDoesNot) {
+    LevelManager* lm = Load("LandHere");
+    lm->SpawnedLander()->transform()->SetRotation(Transform::EulerToQuat({0, 0, 180}));
+    GameObject* stray = Instantiate(lm->GameData->LanderPrefab, Vec3(9, -1, 0), Quat(1, 0, 0, 0));
+    ASSERT_NE(stray, nullptr);
+    int strayLandings = 0;
+    lm->FinishPlace->Landed.Add([&](Lander* l) { strayLandings += l == stray->GetComponent<Lander>(); });
+    ASSERT_TRUE(RunUntilOutcome(lm));
+    EXPECT_EQ(lm->State(), LevelState::Won);
+    w.Frames(60);
+    EXPECT_TRUE(stray->GetComponent<Rigidbody2D>()->IsSleeping());
+    EXPECT_EQ(strayLandings, 0);
+}
+
+}  // namespace
+}  // namespace tf
