@@ -157,6 +157,17 @@ TEST(AutopilotReplay, ARecordedFlightReplaysExactlyAndOnlyOnItsLevel) {
                                             << flown.distance << " / " << replayed.distance;
     EXPECT_EQ(replayed.duration, flown.duration);
 
+    // Another version of the game still plays it, with a warning that it may stray.
+    nlohmann::json older = recording;
+    older["version"] = "0.0.1";
+    const std::string olderFile = (folder.Path() / "older.replay.json").string();
+    std::ofstream(olderFile) << older.dump();
+    FlightRequest playOlder = play;
+    playOlder.replay = olderFile;
+    LogCapture log;
+    EXPECT_TRUE(FlyLevel(playOlder).SameFlight(flown));
+    EXPECT_TRUE(log.ContainsSubstring("recorded by version 0.0.1 of the game"));
+
     FlightRequest elsewhere = Fixture("AutopilotOpen");
     elsewhere.autopilot = false;
     elsewhere.replay = file;
