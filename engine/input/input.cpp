@@ -1,5 +1,6 @@
 #include "engine/input/input.h"
 
+#include "engine/core/log.h"
 #include "engine/input/sdl_input.h"
 
 namespace tf {
@@ -25,15 +26,29 @@ bool InputSession::PlayScript(const std::string& path, std::string* error) {
     return true;
 }
 
-bool InputSession::Replay(const std::string& path, std::string* error) {
-    if (!PlayScript(path, error)) return false;
+bool InputSession::Replay(const std::string& path, std::string* error, const RecordingOrigin& expected) {
+    InputScriptLoad load = LoadInputScript(path);
+    if (!load.script) {
+        if (error) *error = load.error;
+        return false;
+    }
+    const RecordingOrigin& origin = load.script->origin;
+    if (!origin.scene.empty() && !expected.scene.empty() && origin.scene != expected.scene) {
+        if (error) *error = path + ": recorded on " + origin.scene + ", not on " + expected.scene;
+        return false;
+    }
+    if (!origin.version.empty() && !expected.version.empty() && origin.version != expected.version)
+        Log::Warning(path + ": recorded by version " + origin.version + " of the game, this is " + expected.version +
+                     "; the replay may not follow the recorded flight");
+    Get()._player.emplace(std::move(*load.script));
     Get()._replaying = true;
     DetachDevices();
     return true;
 }
 
-void InputSession::Record(const std::string& path) {
+void InputSession::Record(const std::string& path, RecordingOrigin origin) {
     Get()._recorder.emplace();
+    Get()._recorder->SetOrigin(std::move(origin));
     Get()._recordPath = path;
 }
 

@@ -40,9 +40,11 @@ public:
     // --replay FILE: the recording alone drives the controls; live devices are not listened to.
     // Both return false with the message for the command line ("<file>:<line>: <what>").
     static bool PlayScript(const std::string& path, std::string* error);
-    static bool Replay(const std::string& path, std::string* error);
-    // --record FILE: every frame is recorded; the file is written by Finish().
-    static void Record(const std::string& path);
+    // A recording made on another scene than `expected.scene` is refused; one made by another
+    // version of the game plays with a warning (it may not follow the same path).
+    static bool Replay(const std::string& path, std::string* error, const RecordingOrigin& expected = {});
+    // --record FILE: every frame is recorded; the file is written by Finish() and names its origin.
+    static void Record(const std::string& path, RecordingOrigin origin = {});
 
     // Starts listening to SDL events (the window back-end's runs), unless replaying.
     static void AttachDevices(bool openGamepads = true);

@@ -241,14 +241,19 @@ InputScriptLoad ParseInputScript(const std::string& text, const std::string& fil
         return fail(LineAt(text, e.byte > 0 ? e.byte - 1 : 0), "not valid JSON");
     }
     if (!doc.is_object()) return fail(1, "expected an object with \"events\"");
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "events" && it.key() != "frames")
+    InputScript script;
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (it.key() == "scene" || it.key() == "version") {
+            if (!it->is_string()) return fail(1, "\"" + it.key() + "\": expected a string");
+            (it.key() == "scene" ? script.origin.scene : script.origin.version) = it->get<std::string>();
+        } else if (it.key() != "events" && it.key() != "frames") {
             return fail(1, "unknown key \"" + it.key() + "\"");
+        }
+    }
     int eventsLine = 1;
     const std::vector<int> lines = EventLines(text, &eventsLine);
     if (!doc.contains("events") || !doc["events"].is_array())
         return fail(eventsLine, "expected \"events\": [ ... ]");
-    InputScript script;
     const json& events = doc["events"];
     for (size_t i = 0; i < events.size(); ++i) {
         const int line = i < lines.size() ? lines[i] : eventsLine;
@@ -377,7 +382,10 @@ std::string InputRecorder::ToJson() const {
         lines.emplace_back(frame, pointerBase + i, e.dump());
     }
     std::sort(lines.begin(), lines.end());
-    std::string out = "{\n  \"frames\": " + std::to_string(_frames) + ",\n  \"events\": [";
+    std::string out = "{\n";
+    if (!_origin.scene.empty()) out += "  \"scene\": " + json(_origin.scene).dump() + ",\n";
+    if (!_origin.version.empty()) out += "  \"version\": " + json(_origin.version).dump() + ",\n";
+    out += "  \"frames\": " + std::to_string(_frames) + ",\n  \"events\": [";
     for (size_t i = 0; i < lines.size(); ++i) {
         out += i ? ",\n    " : "\n    ";
         out += std::get<2>(lines[i]);

@@ -18,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -56,7 +57,14 @@ struct ScriptPointer {
     bool nextFrame = false;
 };
 
+// Where a recording was made: the scene its run started on and the game's version.
+struct RecordingOrigin {
+    std::string scene;
+    std::string version;
+};
+
 struct InputScript {
+    RecordingOrigin origin;  // empty in hand-written scripts
     std::vector<ScriptHold> holds;
     std::vector<ScriptPointer> pointers;  // in file order; played in order of their moments
 };
@@ -88,6 +96,8 @@ private:
 // and every pointer event, so a replay reproduces each frame's buttons and UI presses exactly.
 class InputRecorder {
 public:
+    // Written at the top of the file, so a replay can tell which level it belongs to.
+    void SetOrigin(RecordingOrigin origin) { _origin = std::move(origin); }
     // After the state's Tick of the given frame (frames since recording began).
     void Capture(int64_t frame, const InputState& state);
     // Closes the holds still open and renders the script.
@@ -105,6 +115,7 @@ private:
         ScriptControl control;
         int64_t start, end;
     };
+    RecordingOrigin _origin;
     Open _open[3];
     std::vector<Closed> _holds;
     std::vector<std::pair<int64_t, PointerEvent>> _pointers;

@@ -1,0 +1,138 @@
+#include "game/autopilot/autopilot_service.h"
+
+#include <cmath>
+#include <memory>
+
+#include "engine/app/app.h"
+#include "engine/core/gameobject.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/input/input.h"
+#include "engine/physics/collider2d.h"
+#include "game/data/game_settings.h"
+#include "game/lander/speedometer.h"
+#include "game/level/level_route.h"
+#include "game/level/platforms.h"
+
+namespace tf {
+
+namespace {
+
+// The pad's top centre as the player sees it: the top of the highest solid collider of the
+// finish platform (its own or a child's, the landing zone aside), else the bottom of its
+// landing zone, else the platform's position.
+std::optional<Vec2> PadTop() {
+    FinishPlatform* finish = FindObjectOfType<FinishPlatform>();
+    if (!finish) return std::nullopt;
+    std::optional<Vec2> top;
+    for (Collider2D* c : finish->gameObject()->GetComponentsInChildren<Collider2D>()) {
+        if (c->isTrigger() || !c->IsActiveAndEnabled()) continue;
+        const Bounds2D b = c->bounds();
+        if (!top || b.max.y > top->y) top = Vec2(b.center().x, b.max.y);
+    }
+    if (top) return top;
+    if (LandingPlace* zone = finish->LandingPlace.Get())
+        if (Collider2D* c = zone->GetComponent<Collider2D>()) {
+            const Bounds2D b = c->bounds();
+            return Vec2(b.center().x, b.min.y);
+        }
+    const Vec3 p = finish->transform()->position();
+    return Vec2(p.x, p.y);
+}
+
+std::string SceneOf(const GameObject* go) { return go && go->scene() ? go->scene()->name() : std::string(); }
+
+}  // namespace
+
+bool AutopilotService::BeginFlight(Transform* craft) {
+    _craft = craft;
+    _speedometer = craft->GetComponent<Speedometer>();
+    _status.active = true;
+    _status.scene = SceneOf(craft->gameObject());
+    LevelRoute* route = FindObjectOfType<LevelRoute>();
+    if (!route || route->Waypoints.empty()) {
+        _status.route = "missing";
+        _status.phase = "none";
+        _status.waypoint = _status.waypoints = 0;
+        _flying = false;
+        Log::Error("Autopilot: the level " + _status.scene + " has no route (a LevelRoute with waypoints); nothing to fly");
+        // A headless run would only wait for its time limit: end it now.
+        if (Application::IsHeadless()) Application::Quit();
+        return false;
+    }
+    FlightPlan plan;
+    plan.waypoints = route->Waypoints;
+    plan.tolerance = route->Tolerance;
+    plan.cruiseSpeed = route->CruiseSpeed;
+    plan.pad = PadTop();
+    const Vec3 p = craft->position();
+    _pilot.Begin(std::move(plan), Vec2(p.x, p.y));
+    _status.route = "ok";
+    _status.waypoints = route->Waypoints.size();
+    _flying = true;
+    Log::Info("Autopilot: flying " + _status.scene + " along " + std::to_string(route->Waypoints.size()) + " waypoints");
+    return true;
+}
+
+void AutopilotService::Release() { Input::State().SetScriptedHolds({}); }
+
+void AutopilotService::EndFrame() {
+    Transform* craft = _craft.Get();
+    if (!craft) {
+        _flying = false;
+        GameObject* player = GameObject::FindWithTag("Player");
+        if (!player || !player->GetComponent<Speedometer>()) {
+            Release();
+            return;
+        }
+        if (!BeginFlight(player->transform())) {
+            Release();
+            return;
+        }
+        craft = player->transform();
+    }
+    Speedometer* meter = _speedometer.Get();
+    if (!_flying || !meter) {
+        Release();
+        return;
+    }
+    const float dt = Time::DeltaTime();
+    if (dt <= 0) return;  // paused: keep what is held
+    CraftView view;
+    const Vec3 p = craft->position();
+    const Vec3 up = craft->up();
+    view.position = Vec2(p.x, p.y);
+    view.velocity = meter->Velocity;
+    view.angle = glm::degrees(std::atan2(-up.x, up.y));
+    view.spin = meter->RotationSpeed;
+    const Thrust thrust = _pilot.Step(view, dt);
+    Input::State().SetScriptedHolds(ButtonsFor(thrust, GameSettings::InverseControl()));
+    _status.phase = PhaseName(_pilot.Phase());
+    _status.waypoint = _pilot.Waypoint();
+}
+
+bool SetUpAutopilotForRun(const AppOptions& options, Runtime& rt, std::string*) {
+    if (!options.autopilot || rt.GetService<AutopilotService>()) return true;
+    AutopilotService::ResetStatus();
+    rt.AddService(std::make_unique<AutopilotService>());
+    return true;
+}
+
+namespace {
+const bool g_registered [[maybe_unused]] = [] {
+    AddRunSetup(&SetUpAutopilotForRun);
+    AddReportFiller([](nlohmann::json& j) {
+        const AutopilotRunStatus& s = AutopilotService::Status();
+        if (!s.active) return;
+        j["autopilot"] = {{"scene", s.scene},
+                          {"route", s.route},
+                          {"phase", s.phase},
+                          {"waypoint", s.waypoint},
+                          {"waypoints", s.waypoints}};
+    });
+    return true;
+}();
+}  // namespace
+
+}  // namespace tf
