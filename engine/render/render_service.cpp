@@ -201,7 +201,12 @@ const bool g_registered = [] {
     SetWindowRunner(RunWindow);
     SetScreenshotRunner(RunScreenshot);
     AddRunSetup([](const AppOptions& o, Runtime& rt, std::string*) {
-        if (o.headless) rt.AddService(std::make_unique<RenderService>(CreateNullBackend(o.width, o.height)));
+        // Headless runs keep the drawing API but draw nothing: the picture would be thrown away,
+        // and drawing it costs more than the simulation.
+        if (o.headless) {
+            auto* service = rt.AddService(std::make_unique<RenderService>(CreateNullBackend(o.width, o.height)));
+            service->SetDrawing(false);
+        }
         return true;
     });
     return true;

@@ -260,6 +260,8 @@ void LevelManager::OnDestroy() {
 
 namespace {
 const bool g_report [[maybe_unused]] = [] {
+    // Each run reports its own level, never one left from an earlier run in the same process.
+    Application::AddStartupHook([] { LevelManager::ResetRunReport(); });
     AddReportFiller([](nlohmann::json& j) {
         const LevelRunReport& r = LevelManager::RunReport();
         j["outcome"] = r.outcome;

@@ -72,6 +72,7 @@ public:
     LevelResult CalculateResult() const;
     // What the last level played in this run came to.
     static const LevelRunReport& RunReport() { return _report; }
+    static void ResetRunReport() { _report = {}; }
 
 private:
     void Init();
