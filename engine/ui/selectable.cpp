@@ -59,7 +59,9 @@ void Selectable::RefreshTransition(bool groupsAllow) {
 
 void Button::OnPointerClick(const UiPointerEvent&) {
     if (!IsInteractable()) return;
+    Ref<Button> self(this);
     onClick.Raise();
+    if (self) AnyClicked.Raise(this);
 }
 
 // ---- Toggle ----
@@ -117,6 +119,7 @@ void Toggle::OnPointerClick(const UiPointerEvent&) {
     if (!IsInteractable()) return;
     onClick.Raise();
     SetIsOn(!_isOn);
+    Button::AnyClicked.Raise(this);
 }
 
 // ---- ToggleGroup ----

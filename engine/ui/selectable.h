@@ -72,6 +72,8 @@ private:
 class Button : public Selectable {
 public:
     Event<> onClick;
+    // Every accepted tap on any button or toggle: the interface's click sound listens here.
+    static inline Event<Selectable*> AnyClicked;
     static void Fields(FieldList<Button>& f) { f.Inherit<Selectable>(); }
     void OnPointerClick(const UiPointerEvent& e) override;
 };
