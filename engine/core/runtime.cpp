@@ -3,6 +3,7 @@
 #include <SDL2/SDL_misc.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/asset.h"
 #include "engine/core/gameobject.h"
@@ -274,6 +275,7 @@ void Runtime::DestroyComponentNow(Component* c) {
 // ---- frame ----
 
 void Runtime::FixedStep() {
+    const auto started = std::chrono::steady_clock::now();
     Time::_inFixedStep = true;
     RunList(_fixed, &Component::FixedUpdate);
     for (Scene* s : LoadedScenes())
@@ -285,6 +287,7 @@ void Runtime::FixedStep() {
         for (auto& sys : s->systems()) sys->AfterStep();
     Time::_fixedTime += Time::_fixedDeltaTime;
     Time::_inFixedStep = false;
+    _fixedSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
 void Runtime::Frame(float dt) {

@@ -126,6 +126,8 @@ public:
     static const std::vector<SceneSystemFactory>& SceneSystemFactories();
 
     size_t UpdateListSize() const { return _update.size(); }
+    // Wall time spent in fixed steps (FixedUpdate, physics, contacts, routines, pose sync).
+    double FixedStepSeconds() const { return _fixedSeconds; }
 
 private:
     void FixedStep();
@@ -156,6 +158,7 @@ private:
         std::shared_ptr<AsyncOperation> op;
     };
     std::vector<PendingLoad> _pendingLoads;
+    double _fixedSeconds = 0;
     bool _quitRequested = false;
     bool _quitting = false;
     bool _paused = false;

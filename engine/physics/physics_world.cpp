@@ -1,5 +1,7 @@
 #include "engine/physics/physics_world.h"
 
+#include <chrono>
+
 #include <box2d/b2_distance.h>
 #include <box2d/box2d.h>
 
@@ -631,7 +633,9 @@ void PhysicsWorld2D::StepBy(float dt) {
         }
     }
     _stepping = true;
+    const auto t0 = std::chrono::steady_clock::now();
     _world->Step(dt, _settings.velocityIterations, _settings.positionIterations);
+    s_box2dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     _stepping = false;
     FlushSuspects();
     UpdateTriggers();

@@ -49,6 +49,10 @@ struct QueryFilter2D {
 
 class PhysicsWorld2D : public SceneSystem {
 public:
+    // Time spent inside Box2D's own step by every world of this process (benchmarks).
+    static double Box2DStepSeconds() { return s_box2dSeconds; }
+    static void ResetStepClock() { s_box2dSeconds = 0; }
+
     explicit PhysicsWorld2D(Scene& scene);
     ~PhysicsWorld2D() override;
 
@@ -164,6 +168,7 @@ private:
     bool _dispatching = false;
     bool _stepping = false;
     bool _settingsRead = false;
+    static inline double s_box2dSeconds = 0;
 };
 
 }  // namespace tf
