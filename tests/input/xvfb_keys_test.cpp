@@ -22,7 +22,8 @@
 #include "engine/input/sdl_input.h"
 #include "engine/platform/sdl_events.h"
 
-extern char** environ;
+
+#include "support/process.h"
 
 namespace tf {
 namespace {
@@ -47,32 +48,8 @@ std::string Describe(const ButtonState& s) {
     return std::string(s.left ? "L" : "-") + (s.right ? "R" : "-") + (s.back ? "B" : "-");
 }
 
-bool OnPath(const char* tool) {
-    const std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> envStore;
-    // The extra variables replace inherited ones of the same name.
-    for (char** e = environ; *e; ++e) {
-        const std::string var(*e);
-        const std::string name = var.substr(0, var.find('='));
-        bool replaced = false;
-        for (const auto& x : extraEnv) replaced = replaced || x.rfind(name + "=", 0) == 0;
-        if (!replaced) envStore.push_back(var);
-    }
-    for (const auto& e : extraEnv) envStore.push_back(e);
-    std::vector<char*> envp;
-    for (auto& e : envStore) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-    return pid;
-}
+using test::OnPath;
+using test::Spawn;
 
 // Inside the child: pumps SDL into an InputState until the buttons read as wanted.
 ButtonState PumpUntil(InputState& state, const ButtonState& want) {
