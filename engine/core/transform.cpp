@@ -67,6 +67,7 @@ const Mat4& Transform::localToWorldMatrix() const {
         Mat4 local = glm::translate(Mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
                      glm::scale(Mat4(1.0f), _localScale);
         _world = _parent ? _parent->localToWorldMatrix() * local : local;
+        _worldRotation = _parent ? glm::normalize(_parent->rotation() * _localRotation) : _localRotation;
         _worldDirty = false;
     }
     return _world;
@@ -84,7 +85,8 @@ void Transform::SetPosition(const Vec3& p) {
 }
 
 Quat Transform::rotation() const {
-    return _parent ? glm::normalize(_parent->rotation() * _localRotation) : _localRotation;
+    localToWorldMatrix();  // refreshes the cached world rotation with the matrix
+    return _worldRotation;
 }
 void Transform::SetRotation(const Quat& q) {
     SetLocalRotation(_parent ? glm::inverse(_parent->rotation()) * q : q);

@@ -81,6 +81,7 @@ private:
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
     mutable Mat4 _world{1.0f};
+    mutable Quat _worldRotation{1, 0, 0, 0};
     mutable bool _worldDirty = true;
     uint64_t _poseStamp = 1;
     uint64_t _scaleStamp = 1;
