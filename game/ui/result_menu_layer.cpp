@@ -11,13 +11,19 @@ namespace tf {
 TF_REGISTER_COMPONENT(ResultMenuLayer);
 TF_REGISTER_COMPONENT(FailMenuLayer);
 
-// ---- ResultMenuLayer ----
-
-bool ResultMenuLayer::Leave() {
-    if (_leaving) return false;
-    _leaving = true;
+namespace {
+// Both end screens leave once (the back key repeats while held) and lock their buttons as they go.
+bool LeaveOnce(bool& leaving, const Ref<ButtonsPanel>& buttons) {
+    if (leaving) return false;
+    leaving = true;
+    if (ButtonsPanel* row = buttons.Get()) row->Interactable(false);
     return true;
 }
+}  // namespace
+
+// ---- ResultMenuLayer ----
+
+bool ResultMenuLayer::Leave() { return LeaveOnce(_leaving, Buttons); }
 
 void ResultMenuLayer::Awake() {
     if (Button* b = RepeatButton.Get()) b->onClick.Add(this, &ResultMenuLayer::Repeat);
@@ -100,21 +106,15 @@ void ResultMenuLayer::OnStop() {
 }
 
 void ResultMenuLayer::Repeat() {
-    if (!Leave()) return;
-    const std::string scene = LevelNavigation::RepeatSceneName(GameData);
-    if (ButtonsPanel* row = Buttons.Get()) row->Interactable(false);
-    LevelNavigation::LoadScene(scene);
+    if (Leave()) LevelNavigation::LoadScene(LevelNavigation::RepeatSceneName(GameData));
 }
 
 void ResultMenuLayer::Menu() {
-    if (!Leave()) return;
-    if (ButtonsPanel* row = Buttons.Get()) row->Interactable(false);
-    LevelNavigation::LoadScene(LevelNavigation::kMenuScene);
+    if (Leave()) LevelNavigation::LoadScene(LevelNavigation::kMenuScene);
 }
 
 void ResultMenuLayer::Continue() {
     if (!Leave()) return;
-    if (ButtonsPanel* row = Buttons.Get()) row->Interactable(false);
     const LevelData* next = GameData && GameData->SelectedLevelData() ? GameData->NextLevelData() : nullptr;
     const PlanetData* planet = GameData ? GameData->SelectedPlanetData() : nullptr;
     if (next && planet && PlayerData::GetPlanetsStars({planet->PlanetId}) >= next->UnlockStarsCount) {
@@ -127,11 +127,7 @@ void ResultMenuLayer::Continue() {
 
 // ---- FailMenuLayer ----
 
-bool FailMenuLayer::Leave() {
-    if (_leaving) return false;
-    _leaving = true;
-    return true;
-}
+bool FailMenuLayer::Leave() { return LeaveOnce(_leaving, Buttons); }
 
 void FailMenuLayer::Awake() {
     if (Button* b = RepeatButton.Get()) b->onClick.Add(this, &FailMenuLayer::Repeat);
@@ -175,16 +171,11 @@ void FailMenuLayer::OnStop() {
 }
 
 void FailMenuLayer::Repeat() {
-    if (!Leave()) return;
-    const std::string scene = LevelNavigation::RepeatSceneName(GameData);
-    if (ButtonsPanel* row = Buttons.Get()) row->Interactable(false);
-    LevelNavigation::LoadScene(scene);
+    if (Leave()) LevelNavigation::LoadScene(LevelNavigation::RepeatSceneName(GameData));
 }
 
 void FailMenuLayer::Menu() {
-    if (!Leave()) return;
-    if (ButtonsPanel* row = Buttons.Get()) row->Interactable(false);
-    LevelNavigation::LoadScene(LevelNavigation::kMenuScene);
+    if (Leave()) LevelNavigation::LoadScene(LevelNavigation::kMenuScene);
 }
 
 }  // namespace tf
