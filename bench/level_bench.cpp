@@ -21,7 +21,7 @@ void BM_LevelFixedStepVsBox2D(benchmark::State& state) {
         return;
     }
     const std::string scene = levels[static_cast<size_t>(state.range(0)) % levels.size()];
-    double fixed = 0, box2d = 0, sim = 0, wall = 0;
+    double fixed = 0, box2d = 0, sim = 0, wall = 0, steps = 0;
     for (auto _ : state) {
         FlightRequest r;
         r.scene = scene;
@@ -36,10 +36,13 @@ void BM_LevelFixedStepVsBox2D(benchmark::State& state) {
         fixed += fixedThisRun;
         box2d += PhysicsWorld2D::Box2DStepSeconds();
         sim += rep.simSeconds;
+        steps += static_cast<double>(rep.fixedSteps);
     }
     state.SetLabel(scene);
     state.counters["ratio"] = box2d > 0 ? fixed / box2d : 0;
     state.counters["sim_per_wall"] = wall > 0 ? sim / wall : 0;
+    state.counters["fixed_us_per_step"] = steps > 0 ? 1e6 * fixed / steps : 0;
+    state.counters["box2d_us_per_step"] = steps > 0 ? 1e6 * box2d / steps : 0;
 }
 BENCHMARK(BM_LevelFixedStepVsBox2D)->Name("Level/FixedStepVsBox2D")->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 

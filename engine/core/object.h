@@ -52,15 +52,18 @@ public:
         _ptr = p;
         if (p) {
             _life = static_cast<const Object*>(p)->Life();
+            _block = _life.lock().get();
         } else {
             _life.reset();
+            _block = nullptr;
         }
     }
 
     T* Get() const {
-        if (!_ptr) return nullptr;
-        auto life = _life.lock();
-        return (life && life->alive) ? _ptr : nullptr;
+        // Not expired means the block still lives (everything runs on one thread), so it can be
+        // read without taking a share of it: reads are the hot path of every component.
+        if (!_ptr || _life.expired()) return nullptr;
+        return _block->alive ? _ptr : nullptr;
     }
     explicit operator bool() const { return Get() != nullptr; }
     T* operator->() const { return Get(); }
@@ -74,6 +77,7 @@ public:
 private:
     T* _ptr = nullptr;
     std::weak_ptr<LifeBlock> _life;
+    const LifeBlock* _block = nullptr;
 };
 
 }  // namespace tf

@@ -49,6 +49,7 @@ void Time::Reset() {
 
 Runtime::Runtime(RuntimeConfig config) : _config(std::move(config)), _previous(CurrentRuntime()) {
     CurrentRuntime() = this;
+    cycle_clock::TheOrigin();  // the step clocks need a rate by the time they are read
     if (_config.contentDir.empty()) _config.contentDir = TF_DEFAULT_CONTENT_DIR;
     content::SetDir(_config.contentDir);
     Time::Reset();
@@ -60,6 +61,7 @@ Runtime::Runtime(RuntimeConfig config) : _config(std::move(config)), _previous(C
 }
 
 Runtime::~Runtime() {
+    RunEndOfFrame(8);
     _routines.StopAll();
     // Tear the scenes down with their hooks so components release what they hold.
     UnloadActive();
@@ -275,7 +277,7 @@ void Runtime::DestroyComponentNow(Component* c) {
 // ---- frame ----
 
 void Runtime::FixedStep() {
-    const auto started = std::chrono::steady_clock::now();
+    const uint64_t started = cycle_clock::Now();
     Time::_inFixedStep = true;
     RunList(_fixed, &Component::FixedUpdate);
     for (Scene* s : LoadedScenes())
@@ -287,7 +289,7 @@ void Runtime::FixedStep() {
         for (auto& sys : s->systems()) sys->AfterStep();
     Time::_fixedTime += Time::_fixedDeltaTime;
     Time::_inFixedStep = false;
-    _fixedSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    _fixedTicks += cycle_clock::Now() - started;
 }
 
 void Runtime::Frame(float dt) {
@@ -318,8 +320,18 @@ void Runtime::Frame(float dt) {
     _routines.ResumeFrame();
     RunList(_late, &Component::LateUpdate);
     FlushDestroyed();
+    RunEndOfFrame(1);
     ProcessSceneLoad();
     for (auto& s : _services) s->EndFrame();
+}
+
+void Runtime::RunEndOfFrame(int rounds) {
+    // Work queued by this work waits for the next round (the next frame, or teardown's next pass).
+    for (int i = 0; i < rounds && !_endOfFrame.empty(); ++i) {
+        std::vector<std::function<void()>> work;
+        work.swap(_endOfFrame);
+        for (auto& w : work) w();
+    }
 }
 
 // ---- scenes ----

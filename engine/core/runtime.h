@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/cycle_clock.h"
 #include "engine/core/event.h"
 #include "engine/core/fields.h"
 #include "engine/core/object.h"
@@ -69,6 +70,9 @@ public:
 
     // One frame of dt real seconds.
     void Frame(float dt);
+    // Work for after this frame's late updates, before a scene switch; slow work (disk) that a
+    // physics callback asks for goes here instead of into the step. Runs at teardown at the latest.
+    void AtEndOfFrame(std::function<void()> work) { _endOfFrame.push_back(std::move(work)); }
 
     // Scenes.
     Scene* ActiveScene() const { return _active.get(); }
@@ -127,7 +131,7 @@ public:
 
     size_t UpdateListSize() const { return _update.size(); }
     // Wall time spent in fixed steps (FixedUpdate, physics, contacts, routines, pose sync).
-    double FixedStepSeconds() const { return _fixedSeconds; }
+    double FixedStepSeconds() const { return cycle_clock::Seconds(_fixedTicks); }
 
 private:
     void FixedStep();
@@ -158,7 +162,9 @@ private:
         std::shared_ptr<AsyncOperation> op;
     };
     std::vector<PendingLoad> _pendingLoads;
-    double _fixedSeconds = 0;
+    std::vector<std::function<void()>> _endOfFrame;
+    void RunEndOfFrame(int rounds);
+    uint64_t _fixedTicks = 0;
     bool _quitRequested = false;
     bool _quitting = false;
     bool _paused = false;

@@ -44,6 +44,7 @@ void Scene::Adopt(std::unique_ptr<GameObject> object, bool asRoot) {
 
 std::unique_ptr<GameObject> Scene::Release(GameObject* object) {
     if (object->_scene != this) return nullptr;
+    ++_releases;
     const size_t i = object->_sceneIndex;
     std::unique_ptr<GameObject> out = std::move(_objects[i]);
     if (i + 1 != _objects.size()) {

@@ -47,6 +47,8 @@ public:
     // Internal bookkeeping used by objects and the runtime.
     void Adopt(std::unique_ptr<GameObject> object, bool asRoot);
     std::unique_ptr<GameObject> Release(GameObject* object);
+    // Grows with every object that leaves; systems that keep lists of the scene's parts check it.
+    uint64_t ReleaseCount() const { return _releases; }
     void AddRoot(GameObject* object);
     void RemoveRoot(GameObject* object);
     int RootIndexOf(const GameObject* object) const;
@@ -59,6 +61,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<GameObject*> _roots;
     std::vector<std::unique_ptr<SceneSystem>> _systems;
+    uint64_t _releases = 0;
 };
 
 }  // namespace tf

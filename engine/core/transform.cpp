@@ -1,6 +1,7 @@
 #include "engine/core/transform.h"
 
 #include <algorithm>
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/gameobject.h"
@@ -41,10 +42,19 @@ Vec3 Transform::QuatToEuler(const Quat& q) {
 }
 
 void Transform::Invalidate(bool scaleChanged) {
-    _worldDirty = true;
     ++_poseStamp;
     if (scaleChanged) ++_scaleStamp;
-    for (Transform* c : _children) c->Invalidate(scaleChanged);
+    // Always one level down: a replaced or re-parented transform may have clean children.
+    _worldDirty = true;
+    for (Transform* c : _children) c->MarkWorldDirty();
+}
+
+// A clean transform always has clean parents (its matrix is built from theirs), so a dirty one
+// has a dirty subtree and the walk can stop there.
+void Transform::MarkWorldDirty() {
+    if (_worldDirty) return;
+    _worldDirty = true;
+    for (Transform* c : _children) c->MarkWorldDirty();
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {
@@ -64,10 +74,30 @@ void Transform::SetLocalScale(const Vec3& s) {
 
 const Mat4& Transform::localToWorldMatrix() const {
     if (_worldDirty) {
-        Mat4 local = glm::translate(Mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-                     glm::scale(Mat4(1.0f), _localScale);
-        _world = _parent ? _parent->localToWorldMatrix() * local : local;
-        _worldRotation = _parent ? glm::normalize(_parent->rotation() * _localRotation) : _localRotation;
+        // Translation * rotation * scale, built directly.
+        Mat4 local = glm::mat4_cast(_localRotation);
+        local[0] *= _localScale.x;
+        local[1] *= _localScale.y;
+        local[2] *= _localScale.z;
+        local[3] = Vec4(_localPosition, 1.0f);
+        const bool plainLocal = _localRotation == Quat(1, 0, 0, 0) && _localScale == Vec3(1);
+        if (!_parent) {
+            _world = local;
+            _worldRotation = _localRotation;
+            _worldIsTranslation = plainLocal;
+        } else {
+            const Mat4& pw = _parent->localToWorldMatrix();
+            if (_parent->_worldIsTranslation) {
+                // Most parents (level roots, rigs) only move: no product needed.
+                _world = local;
+                _world[3] += Vec4(Vec3(pw[3]), 0.0f);
+                _worldRotation = _localRotation;
+            } else {
+                _world = pw * local;
+                _worldRotation = glm::normalize(_parent->_worldRotation * _localRotation);
+            }
+            _worldIsTranslation = plainLocal && _parent->_worldIsTranslation;
+        }
         _worldDirty = false;
     }
     return _world;
@@ -76,26 +106,32 @@ Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMat
 
 Vec3 Transform::position() const { return Vec3(localToWorldMatrix()[3]); }
 
-void Transform::SetPosition(const Vec3& p) {
-    if (!_parent) {
-        SetLocalPosition(p);
-    } else {
-        SetLocalPosition(Vec3(_parent->worldToLocalMatrix() * Vec4(p, 1.0f)));
-    }
+Vec3 Transform::ParentToLocal(const Vec3& p) const {
+    if (!_parent) return p;
+    const Mat4& pw = _parent->localToWorldMatrix();
+    if (_parent->_worldIsTranslation) return p - Vec3(pw[3]);
+    return Vec3(glm::affineInverse(pw) * Vec4(p, 1.0f));
 }
+
+Quat Transform::ParentToLocal(const Quat& q) const {
+    if (!_parent) return q;
+    _parent->localToWorldMatrix();
+    return _parent->_worldIsTranslation ? q : glm::inverse(_parent->_worldRotation) * q;
+}
+
+void Transform::SetPosition(const Vec3& p) { SetLocalPosition(ParentToLocal(p)); }
 
 Quat Transform::rotation() const {
     localToWorldMatrix();  // refreshes the cached world rotation with the matrix
     return _worldRotation;
 }
-void Transform::SetRotation(const Quat& q) {
-    SetLocalRotation(_parent ? glm::inverse(_parent->rotation()) * q : q);
-}
+void Transform::SetRotation(const Quat& q) { SetLocalRotation(ParentToLocal(q)); }
 Vec3 Transform::eulerAngles() const { return QuatToEuler(rotation()); }
 void Transform::SetEulerAngles(const Vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
-    SetPosition(p);
-    SetRotation(q);
+    _localPosition = ParentToLocal(p);
+    _localRotation = glm::normalize(ParentToLocal(q));
+    Invalidate(false);
 }
 void Transform::Rotate(const Vec3& eulerDegrees) { SetLocalRotation(_localRotation * EulerToQuat(eulerDegrees)); }
 
@@ -176,6 +212,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vec3 wp = position();
     const Quat wr = rotation();
     const Vec3 ws = lossyScale();
+    // The stamps are sums up the chain; starting above the old sums keeps them growing.
+    _poseStamp = PoseStamp();
+    _scaleStamp = ScaleStamp();
 
     if (_parent) {
         auto& list = _parent->_children;

@@ -61,10 +61,19 @@ public:
     bool IsChildOf(const Transform* other) const;
     Transform* root();
 
-    // Bumped whenever this transform's world placement may have changed (also through a parent);
-    // physics compares it to know when code moved a body.
-    uint64_t PoseStamp() const { return _poseStamp; }
-    uint64_t ScaleStamp() const { return _scaleStamp; }
+    // Grows whenever this transform's world placement may have changed (also through a parent);
+    // physics compares it to know when code moved a body. It is the sum of the own counters up the
+    // parent chain, so a move costs nothing for the children until somebody asks.
+    uint64_t PoseStamp() const {
+        uint64_t s = 0;
+        for (const Transform* t = this; t; t = t->_parent) s += t->_poseStamp;
+        return s;
+    }
+    uint64_t ScaleStamp() const {
+        uint64_t s = 0;
+        for (const Transform* t = this; t; t = t->_parent) s += t->_scaleStamp;
+        return s;
+    }
 
     static Quat EulerToQuat(const Vec3& degrees);
     static Vec3 QuatToEuler(const Quat& q);
@@ -74,6 +83,9 @@ private:
     friend class Runtime;
     friend class SceneBuilder;
     void Invalidate(bool scaleChanged);
+    void MarkWorldDirty();
+    Vec3 ParentToLocal(const Vec3& worldPoint) const;
+    Quat ParentToLocal(const Quat& worldRotation) const;
 
     Vec3 _localPosition{0, 0, 0};
     Quat _localRotation{1, 0, 0, 0};
@@ -83,6 +95,7 @@ private:
     mutable Mat4 _world{1.0f};
     mutable Quat _worldRotation{1, 0, 0, 0};
     mutable bool _worldDirty = true;
+    mutable bool _worldIsTranslation = false;  // world matrix is a pure move (no turn, unit scale)
     uint64_t _poseStamp = 1;
     uint64_t _scaleStamp = 1;
 };

@@ -87,6 +87,7 @@ private:
     // Trigger bookkeeping: for a trigger, the colliders inside it that it owns the pair of; for
     // every collider, the triggers whose pair lists hold it.
     std::vector<Collider2D*> _inside;
+    uint64_t _triggerCheckedAt = ~uint64_t{0};  // the world's code-change count at its last full look
     std::vector<Collider2D*> _insideOf;
 };
 

@@ -1,6 +1,5 @@
 #include "engine/physics/physics_world.h"
 
-#include <chrono>
 
 #include <box2d/b2_distance.h>
 #include <box2d/box2d.h>
@@ -209,6 +208,7 @@ void PhysicsWorld2D::SetSettings(const PhysicsSettings2D& settings) {
     _settingsRead = true;
     _settings = settings;
     _world->SetGravity(ToB2(settings.gravity));
+    NoteCodeChange();
     for (Collider2D* c : _colliders)
         for (b2Fixture* f : c->_fixtures) f->Refilter();
 }
@@ -246,6 +246,7 @@ void PhysicsWorld2D::AddBody(Rigidbody2D* rb) {
     def.angle = Angle2D(t);
     def.userData.pointer = reinterpret_cast<uintptr_t>(rb);
     def.type = b2_dynamicBody;
+    NoteCodeChange();
     rb->_body = _world->CreateBody(&def);
     rb->_world = this;
     rb->_poseStamp = t->PoseStamp();
@@ -265,6 +266,7 @@ void PhysicsWorld2D::RemoveBody(Rigidbody2D* rb) {
     b2Body* b = rb->_body;
     rb->_initialVelocity = ToVec(b->GetLinearVelocity());
     rb->_initialAngularVelocity = b->GetAngularVelocity() * kRad2Deg;
+    NoteCodeChange();
     for (Collider2D* c : _colliders) {
         if (c->_attached != rb) continue;
         DestroyFixtures(c);
@@ -280,6 +282,7 @@ void PhysicsWorld2D::RemoveBody(Rigidbody2D* rb) {
 
 void PhysicsWorld2D::ChangeBodyType(Rigidbody2D* rb, int type) {
     if (!rb->_body || rb->_body->GetType() == static_cast<b2BodyType>(type)) return;
+    NoteCodeChange();
     ++_retyping;
     rb->_body->SetType(static_cast<b2BodyType>(type));
     --_retyping;
@@ -290,6 +293,7 @@ void PhysicsWorld2D::PushTransformToBody(Rigidbody2D* rb) {
     Transform* t = rb->transform();
     const float cur = b->GetAngle();
     const float angle = cur + WrapPi(Angle2D(t) - cur);
+    NoteCodeChange();
     b->SetTransform(ToB2(Vec2(t->position())), angle);
     if (b->GetType() != b2_staticBody) b->SetAwake(true);
     rb->_sleepTimer = 0;
@@ -368,6 +372,7 @@ void PhysicsWorld2D::Attach(Collider2D* c) {
 }
 
 void PhysicsWorld2D::DestroyFixtures(Collider2D* c) {
+    NoteCodeChange();
     if (c->_fixtures.empty()) return;
     b2Body* body = c->_fixtures.front()->GetBody();
     for (b2Fixture* f : c->_fixtures) body->DestroyFixture(f);
@@ -397,6 +402,7 @@ void PhysicsWorld2D::RebuildCollider(Collider2D* c) {
 }
 
 void PhysicsWorld2D::BuildFixtures(Collider2D* c) {
+    NoteCodeChange();
     b2Body* body = c->_attached ? c->_attached->_body : c->_ownBody;
     if (!body) return;
     Transform* frame = c->_attached ? c->_attached->transform() : c->transform();
@@ -547,6 +553,8 @@ void PhysicsWorld2D::RebuildJoint(Joint2D* j) {
 // ---- per step ----
 
 void PhysicsWorld2D::MoveToOtherScene() {
+    if (_scene.ReleaseCount() == _seenReleases) return;
+    _seenReleases = _scene.ReleaseCount();
     std::vector<Rigidbody2D*> bodies;
     for (Rigidbody2D* rb : _bodies)
         if (rb->gameObject()->scene() != &_scene) bodies.push_back(rb);
@@ -581,12 +589,14 @@ void PhysicsWorld2D::Sync() {
     for (Collider2D* c : _colliders) {
         Transform* t = c->transform();
         if (c->gameObject()->layer() != c->_builtLayer) {
+            NoteCodeChange();
             c->_builtLayer = c->gameObject()->layer();
             for (b2Fixture* f : c->_fixtures) f->Refilter();
         }
         if (t->PoseStamp() == c->_poseStamp && t->ScaleStamp() == c->_scaleStamp) continue;
         if (c->_ownBody) {
             const float cur = c->_ownBody->GetAngle();
+            NoteCodeChange();
             c->_ownBody->SetTransform(ToB2(Vec2(t->position())), cur + WrapPi(Angle2D(t) - cur));
         }
         Transform* frame = c->_attached ? c->_attached->transform() : t;
@@ -614,9 +624,16 @@ void PhysicsWorld2D::Step() { StepBy(Time::FixedDeltaTime()); }
 void PhysicsWorld2D::StepBy(float dt) {
     MoveToOtherScene();
     Sync();
+    if (_bodies.empty()) {
+        // Colliders without bodies never move by themselves nor touch each other: nothing to step
+        // (the scene of surviving objects usually holds no physics at all).
+        Dispatch();
+        return;
+    }
     for (Rigidbody2D* rb : _bodies) {
         b2Body* b = rb->_body;
         if (rb->_hasMoveTarget || rb->_hasMoveRotation) {
+            NoteCodeChange();
             rb->_velocityBeforeMove = ToVec(b->GetLinearVelocity());
             rb->_angularBeforeMove = b->GetAngularVelocity();
             if (b->GetType() == b2_dynamicBody) {
@@ -633,9 +650,9 @@ void PhysicsWorld2D::StepBy(float dt) {
         }
     }
     _stepping = true;
-    const auto t0 = std::chrono::steady_clock::now();
+    const uint64_t t0 = cycle_clock::Now();
     _world->Step(dt, _settings.velocityIterations, _settings.positionIterations);
-    s_box2dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    s_box2dTicks += cycle_clock::Now() - t0;
     _stepping = false;
     FlushSuspects();
     UpdateTriggers();
@@ -805,24 +822,29 @@ void PhysicsWorld2D::RemoveTriggerPairs(Collider2D* c) {
     c->_insideOf.clear();
 }
 
+// One broad-phase proxy near a trigger: a shape, or one edge of a chain.
+struct NearPart {
+    Collider2D* collider;
+    b2Fixture* fixture;
+    int child;
+};
+
 namespace {
 bool BodyActive(const b2Body* b) { return b->GetType() != b2_staticBody && b->IsAwake(); }
 
-bool FixturesOverlap(const Collider2D* a, const Collider2D* b) {
-    for (b2Fixture* fa : a->Fixtures())
-        for (b2Fixture* fb : b->Fixtures()) {
-            if (!b2TestOverlap(fa->GetAABB(0), fb->GetAABB(0)) && fa->GetShape()->GetChildCount() == 1 &&
-                fb->GetShape()->GetChildCount() == 1)
-                continue;
-            const int na = fa->GetShape()->GetChildCount(), nb = fb->GetShape()->GetChildCount();
-            for (int i = 0; i < na; ++i)
-                for (int k = 0; k < nb; ++k) {
-                    if (!b2TestOverlap(fa->GetAABB(i), fb->GetAABB(k))) continue;
-                    if (b2TestOverlap(fa->GetShape(), i, fb->GetShape(), k, fa->GetBody()->GetTransform(),
-                                      fb->GetBody()->GetTransform()))
-                        return true;
-                }
-        }
+// Does any part of the trigger overlap one of the collider's parts found near it? Only those
+// parts can: a chain's other edges are not even near the trigger's box.
+bool PartsOverlap(const Collider2D* trig, const NearPart* first, const NearPart* last) {
+    for (b2Fixture* fa : trig->Fixtures()) {
+        const int na = fa->GetShape()->GetChildCount();
+        for (const NearPart* p = first; p != last; ++p)
+            for (int i = 0; i < na; ++i) {
+                if (!b2TestOverlap(fa->GetAABB(i), p->fixture->GetAABB(p->child))) continue;
+                if (b2TestOverlap(fa->GetShape(), i, p->fixture->GetShape(), p->child, fa->GetBody()->GetTransform(),
+                                  p->fixture->GetBody()->GetTransform()))
+                    return true;
+            }
+    }
     return false;
 }
 
@@ -838,10 +860,39 @@ void SortUnique(std::vector<Collider2D*>& v) {
     std::sort(v.begin(), v.end(), ById);
     v.erase(std::unique(v.begin(), v.end()), v.end());
 }
+
+struct CollectParts {
+    const b2BroadPhase* broadPhase;
+    std::vector<NearPart>* out;
+    bool QueryCallback(int32 proxyId) {
+        auto* proxy = static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+        if (Collider2D* c = ColliderOf(proxy->fixture)) out->push_back({c, proxy->fixture, proxy->childIndex});
+        return true;
+    }
+};
 }  // namespace
 
+bool PhysicsWorld2D::TriggerMayChange(const Collider2D* trig, const b2Body* tb, const b2AABB& box) const {
+    if (trig->_triggerCheckedAt != _codeChanges || BodyActive(tb)) return true;
+    // Nothing was moved, made or changed by code since its last look, and it rests: only a moving
+    // body can now come in or go out.
+    for (const Collider2D* c : trig->_inside)
+        if (const b2Body* b = c->BodyHandle(); b && BodyActive(b)) return true;
+    for (const b2Body* b : _movingBodies)
+        for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+            for (int i = 0; i < f->GetShape()->GetChildCount(); ++i)
+                if (b2TestOverlap(f->GetAABB(i), box)) return true;
+    return false;
+}
+
 void PhysicsWorld2D::UpdateTriggers() {
-    std::vector<Collider2D*> candidates, now;
+    if (_triggers.empty()) return;
+    std::vector<NearPart>& parts = _nearParts;
+    std::vector<Collider2D*>& now = _nowInside;
+    const b2BroadPhase& broadPhase = _world->GetContactManager().m_broadPhase;
+    _movingBodies.clear();
+    for (Rigidbody2D* rb : _bodies)
+        if (rb->_body && rb->_body->IsEnabled() && BodyActive(rb->_body)) _movingBodies.push_back(rb->_body);
     for (Collider2D* trig : _triggers) {
         now.clear();
         b2Body* tb = trig->BodyHandle();
@@ -849,12 +900,16 @@ void PhysicsWorld2D::UpdateTriggers() {
             b2AABB box = trig->_fixtures.front()->GetAABB(0);
             for (b2Fixture* f : trig->_fixtures)
                 for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) box.Combine(f->GetAABB(i));
-            candidates.clear();
-            CollectFixtures cb;
-            cb.out = &candidates;
-            _world->QueryAABB(&cb, box);
-            SortUnique(candidates);
-            for (Collider2D* c : candidates) {
+            if (!TriggerMayChange(trig, tb, box)) continue;
+            trig->_triggerCheckedAt = _codeChanges;
+            parts.clear();
+            CollectParts cb{&broadPhase, &parts};
+            broadPhase.Query(&cb, box);
+            std::sort(parts.begin(), parts.end(),
+                      [](const NearPart& a, const NearPart& b) { return ById(a.collider, b.collider); });
+            for (size_t first = 0, last = 0; first < parts.size(); first = last) {
+                Collider2D* c = parts[first].collider;
+                while (last < parts.size() && parts[last].collider == c) ++last;
                 if (c == trig) continue;
                 b2Body* cbody = c->BodyHandle();
                 if (!cbody || cbody == tb) continue;
@@ -864,7 +919,7 @@ void PhysicsWorld2D::UpdateTriggers() {
                 const bool was = std::binary_search(trig->_inside.begin(), trig->_inside.end(), c, ById);
                 if (was && !BodyActive(cbody) && !BodyActive(tb)) {
                     now.push_back(c);  // neither moved
-                } else if (FixturesOverlap(trig, c)) {
+                } else if (PartsOverlap(trig, parts.data() + first, parts.data() + last)) {
                     now.push_back(c);
                 }
             }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/cycle_clock.h"
 #include "engine/core/fields.h"
 #include "engine/core/scene.h"
 #include "engine/physics/physics_types.h"
@@ -15,6 +16,7 @@ class b2World;
 class b2Body;
 class b2Fixture;
 class b2Joint;
+struct b2AABB;
 
 namespace tf {
 
@@ -50,8 +52,10 @@ struct QueryFilter2D {
 class PhysicsWorld2D : public SceneSystem {
 public:
     // Time spent inside Box2D's own step by every world of this process (benchmarks).
-    static double Box2DStepSeconds() { return s_box2dSeconds; }
-    static void ResetStepClock() { s_box2dSeconds = 0; }
+    // Code changed a body or shape outside the solver (see the trigger pass).
+    void NoteCodeChange() { ++_codeChanges; }
+    static double Box2DStepSeconds() { return cycle_clock::Seconds(s_box2dTicks); }
+    static void ResetStepClock() { s_box2dTicks = 0; }
 
     explicit PhysicsWorld2D(Scene& scene);
     ~PhysicsWorld2D() override;
@@ -159,6 +163,13 @@ private:
     std::vector<Rigidbody2D*> _bodies;
     std::vector<Collider2D*> _colliders;
     std::vector<Collider2D*> _triggers;
+    std::vector<struct NearPart> _nearParts;  // scratch of the trigger pass, kept to save allocations
+    std::vector<Collider2D*> _nowInside;
+    std::vector<const b2Body*> _movingBodies;
+    // Counts what code did to bodies and shapes (made, moved, retyped, refiltered); a resting
+    // trigger that saw the same count and no moving body near it has nothing new inside.
+    uint64_t _codeChanges = 0;
+    bool TriggerMayChange(const Collider2D* trig, const b2Body* tb, const b2AABB& box) const;
     std::vector<Joint2D*> _joints;
     std::vector<Ref<Collider2D>> _pendingAttach;
     std::map<PairKey, CollisionPair> _pairs;
@@ -167,8 +178,9 @@ private:
     std::vector<Event> _events;
     bool _dispatching = false;
     bool _stepping = false;
+    uint64_t _seenReleases = 0;  // the scene's release count at the last look for leavers
     bool _settingsRead = false;
-    static inline double s_box2dSeconds = 0;
+    static inline uint64_t s_box2dTicks = 0;
 };
 
 }  // namespace tf

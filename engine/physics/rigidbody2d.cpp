@@ -72,6 +72,7 @@ void Rigidbody2D::Apply() {
     _body->SetGravityScale(_gravityScale);
     _body->SetFixedRotation(_freezeRotation);
     ApplyMass();
+    _world->NoteCodeChange();
 }
 
 void Rigidbody2D::ApplyMass() {
@@ -111,6 +112,7 @@ void Rigidbody2D::SetSimulated(bool simulated) {
     if (_simulated == simulated) return;
     _simulated = simulated;
     if (_body) {
+        _world->NoteCodeChange();
         _body->SetEnabled(simulated);
         _sleepTimer = 0;
     }
@@ -189,6 +191,7 @@ void Rigidbody2D::SetPosition(Vec2 p) {
         return;
     }
     Touched();
+    _world->NoteCodeChange();
     _body->SetTransform(ToB2(p), _body->GetAngle());
     if (_body->GetType() != b2_staticBody) _body->SetAwake(true);
 }
@@ -199,6 +202,7 @@ void Rigidbody2D::SetRotation(float degrees) {
         return;
     }
     Touched();
+    _world->NoteCodeChange();
     _body->SetTransform(_body->GetPosition(), degrees * kDeg2Rad);
     if (_body->GetType() != b2_staticBody) _body->SetAwake(true);
 }

@@ -75,7 +75,8 @@ void TrackingCamera::CalcPositions() {
         cam->fieldOfView = s.Fov(r);
         Transform* ct = cam->transform();
         const Vec3 p = ct->position();
-        ct->SetPosition({p.x, p.y, s.Zoom(r)});
+        const float z = s.Zoom(r);
+        if (p.z != z) ct->SetPosition({p.x, p.y, z});
     }
 }
 

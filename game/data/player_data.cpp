@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/core/runtime.h"
 #include "engine/platform/data_folder.h"
 #include "game/data/save_load_helper.h"
 
@@ -217,6 +218,15 @@ void PlayerData::Load() {
             continue;
         }
         planets.Set(id, std::make_shared<PlayerPlanetData>(std::move(*record)));
+    }
+}
+
+void PlayerData::SaveAtEndOfFrame() {
+    // Queued more than once, the later saves find nothing dirty and write nothing.
+    if (Runtime* rt = Runtime::Current()) {
+        rt->AtEndOfFrame(&PlayerData::Save);
+    } else {
+        Save();
     }
 }
 

@@ -77,6 +77,9 @@ public:
     static void Load();
     // Writes every changed planet; a planet whose save failed stays changed and is tried again.
     static void Save();
+    // Saves at the end of the current frame (at once without a runtime): landings and deaths are
+    // found inside the physics step, which should not wait for the disk.
+    static void SaveAtEndOfFrame();
 
     static std::filesystem::path SavePath();
     static std::filesystem::path PlanetSavePath(const std::string& planetId);

@@ -189,7 +189,7 @@ void LevelManager::OnLanded(Lander* lander) {
     const tf::LevelData* level = GameData->SelectedLevelData();
     if (planet && level) PlayerData::AddLevelResult(planet->PlanetId, level->LevelId, result.Score());
     SaveStatistic(0);
-    PlayerData::Save();
+    PlayerData::SaveAtEndOfFrame();
     GameData->SetResult(result);
     _state = LevelState::Won;
     UpdateReport();
@@ -200,7 +200,7 @@ void LevelManager::OnLanded(Lander* lander) {
 void LevelManager::OnDead(Damageable*) {
     if (Statistic) Statistic->Stop();
     SaveStatistic(1);
-    PlayerData::Save();
+    PlayerData::SaveAtEndOfFrame();
     if (FinishPlace) FinishPlace->Landed.Remove(this, &LevelManager::OnLanded);
     _state = LevelState::Fail;
     UpdateReport();
