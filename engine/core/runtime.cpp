@@ -280,13 +280,17 @@ void Runtime::FixedStep() {
     const uint64_t started = cycle_clock::Now();
     Time::_inFixedStep = true;
     RunList(_fixed, &Component::FixedUpdate);
-    for (Scene* s : LoadedScenes())
-        for (auto& sys : s->systems()) sys->Step();
+    Scene* const scenes[] = {_active.get(), _persistent.get()};  // as LoadedScenes, without a list
+    for (Scene* s : scenes)
+        if (s)
+            for (auto& sys : s->systems()) sys->Step();
     FlushDestroyed();
     Time::_fixedStepCount++;
     _routines.ResumeFixed();
-    for (Scene* s : LoadedScenes())
-        for (auto& sys : s->systems()) sys->AfterStep();
+    Scene* const after[] = {_active.get(), _persistent.get()};  // a hook may have switched scenes
+    for (Scene* s : after)
+        if (s)
+            for (auto& sys : s->systems()) sys->AfterStep();
     Time::_fixedTime += Time::_fixedDeltaTime;
     Time::_inFixedStep = false;
     _fixedTicks += cycle_clock::Now() - started;

@@ -41,20 +41,12 @@ Vec3 Transform::QuatToEuler(const Quat& q) {
     return {Wrap360(x * kRad2Deg), Wrap360(y * kRad2Deg), Wrap360(z * kRad2Deg)};
 }
 
+// A move touches only the moved transform: children see it when they are read, by the parent's
+// matrix version (a moving craft would otherwise walk all its parts every physics step).
 void Transform::Invalidate(bool scaleChanged) {
     ++_poseStamp;
     if (scaleChanged) ++_scaleStamp;
-    // Always one level down: a replaced or re-parented transform may have clean children.
-    _worldDirty = true;
-    for (Transform* c : _children) c->MarkWorldDirty();
-}
-
-// A clean transform always has clean parents (its matrix is built from theirs), so a dirty one
-// has a dirty subtree and the walk can stop there.
-void Transform::MarkWorldDirty() {
-    if (_worldDirty) return;
-    _worldDirty = true;
-    for (Transform* c : _children) c->MarkWorldDirty();
+    _localDirty = true;
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {
@@ -73,7 +65,13 @@ void Transform::SetLocalScale(const Vec3& s) {
 }
 
 const Mat4& Transform::localToWorldMatrix() const {
-    if (_worldDirty) {
+    if (_parent) {
+        _parent->localToWorldMatrix();
+        if (!_localDirty && _parentVersionSeen == _parent->_worldVersion) return _world;
+    } else if (!_localDirty) {
+        return _world;
+    }
+    {
         // Translation * rotation * scale, built directly.
         Mat4 local = glm::mat4_cast(_localRotation);
         local[0] *= _localScale.x;
@@ -98,7 +96,9 @@ const Mat4& Transform::localToWorldMatrix() const {
             }
             _worldIsTranslation = plainLocal && _parent->_worldIsTranslation;
         }
-        _worldDirty = false;
+        _localDirty = false;
+        _parentVersionSeen = _parent ? _parent->_worldVersion : 0;
+        _worldVersion = ++s_worldVersions;  // unique, so a new parent never looks like the old one
     }
     return _world;
 }

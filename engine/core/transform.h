@@ -83,7 +83,6 @@ private:
     friend class Runtime;
     friend class SceneBuilder;
     void Invalidate(bool scaleChanged);
-    void MarkWorldDirty();
     Vec3 ParentToLocal(const Vec3& worldPoint) const;
     Quat ParentToLocal(const Quat& worldRotation) const;
 
@@ -94,7 +93,10 @@ private:
     std::vector<Transform*> _children;
     mutable Mat4 _world{1.0f};
     mutable Quat _worldRotation{1, 0, 0, 0};
-    mutable bool _worldDirty = true;
+    mutable bool _localDirty = true;
+    mutable uint64_t _worldVersion = 0;       // of the cached matrix
+    mutable uint64_t _parentVersionSeen = 0;  // the parent's version it was built from
+    static inline uint64_t s_worldVersions = 0;
     mutable bool _worldIsTranslation = false;  // world matrix is a pure move (no turn, unit scale)
     uint64_t _poseStamp = 1;
     uint64_t _scaleStamp = 1;

@@ -87,7 +87,11 @@ private:
     // Trigger bookkeeping: for a trigger, the colliders inside it that it owns the pair of; for
     // every collider, the triggers whose pair lists hold it.
     std::vector<Collider2D*> _inside;
-    uint64_t _triggerCheckedAt = ~uint64_t{0};  // the world's code-change count at its last full look
+    // A trigger's last full look: the world's code-change count, its box and whether it sat on a
+    // static body then (see the trigger pass).
+    uint64_t _triggerCheckedAt = ~uint64_t{0};
+    Vec2 _triggerBoxMin{0}, _triggerBoxMax{0};
+    bool _triggerOnStatic = false;
     std::vector<Collider2D*> _insideOf;
 };
 

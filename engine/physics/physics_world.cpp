@@ -622,11 +622,13 @@ void PhysicsWorld2D::Sync() {
 void PhysicsWorld2D::Step() { StepBy(Time::FixedDeltaTime()); }
 
 void PhysicsWorld2D::StepBy(float dt) {
+    // The scene of surviving objects usually holds no physics at all.
+    if (_bodies.empty() && _colliders.empty() && _joints.empty() && _pendingAttach.empty() && _events.empty())
+        return;
     MoveToOtherScene();
     Sync();
     if (_bodies.empty()) {
-        // Colliders without bodies never move by themselves nor touch each other: nothing to step
-        // (the scene of surviving objects usually holds no physics at all).
+        // Colliders without bodies never move by themselves nor touch each other: nothing to step.
         Dispatch();
         return;
     }
@@ -661,6 +663,7 @@ void PhysicsWorld2D::StepBy(float dt) {
 }
 
 void PhysicsWorld2D::AfterStep() {
+    if (_bodies.empty()) return;
     for (Rigidbody2D* rb : _bodies) {
         b2Body* b = rb->_body;
         if (!b || b->GetType() == b2_staticBody || !b->IsEnabled()) continue;
@@ -872,16 +875,21 @@ struct CollectParts {
 };
 }  // namespace
 
-bool PhysicsWorld2D::TriggerMayChange(const Collider2D* trig, const b2Body* tb, const b2AABB& box) const {
-    if (trig->_triggerCheckedAt != _codeChanges || BodyActive(tb)) return true;
-    // Nothing was moved, made or changed by code since its last look, and it rests: only a moving
-    // body can now come in or go out.
+bool PhysicsWorld2D::TriggerMayChange(const Collider2D* trig) const {
+    if (trig->_triggerCheckedAt != _codeChanges) return true;
+    // Nothing was moved, made or changed by code since its last look; if it rests too, only a
+    // moving body near it, or one inside it, can come in or go out.
+    if (!trig->_triggerOnStatic) {
+        const b2Body* tb = trig->BodyHandle();
+        if (!tb || BodyActive(tb)) return true;
+    }
     for (const Collider2D* c : trig->_inside)
         if (const b2Body* b = c->BodyHandle(); b && BodyActive(b)) return true;
-    for (const b2Body* b : _movingBodies)
-        for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
-            for (int i = 0; i < f->GetShape()->GetChildCount(); ++i)
-                if (b2TestOverlap(f->GetAABB(i), box)) return true;
+    b2AABB box;
+    box.lowerBound = ToB2(trig->_triggerBoxMin);
+    box.upperBound = ToB2(trig->_triggerBoxMax);
+    for (const b2AABB& moving : _movingBoxes)
+        if (b2TestOverlap(moving, box)) return true;
     return false;
 }
 
@@ -890,18 +898,37 @@ void PhysicsWorld2D::UpdateTriggers() {
     std::vector<NearPart>& parts = _nearParts;
     std::vector<Collider2D*>& now = _nowInside;
     const b2BroadPhase& broadPhase = _world->GetContactManager().m_broadPhase;
-    _movingBodies.clear();
-    for (Rigidbody2D* rb : _bodies)
-        if (rb->_body && rb->_body->IsEnabled() && BodyActive(rb->_body)) _movingBodies.push_back(rb->_body);
+    // The boxes of what moves this step, for every resting trigger's first look.
+    _movingBoxes.clear();
+    for (Rigidbody2D* rb : _bodies) {
+        const b2Body* b = rb->_body;
+        if (!b || !b->IsEnabled() || !BodyActive(b)) continue;
+        bool any = false;
+        b2AABB box;
+        for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+            for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
+                if (any) {
+                    box.Combine(f->GetAABB(i));
+                } else {
+                    box = f->GetAABB(i);
+                    any = true;
+                }
+            }
+        if (any) _movingBoxes.push_back(box);
+    }
     for (Collider2D* trig : _triggers) {
+        if (!TriggerMayChange(trig)) continue;
         now.clear();
         b2Body* tb = trig->BodyHandle();
+        trig->_triggerCheckedAt = ~uint64_t{0};  // only a full look below may be skipped next time
         if (tb && tb->IsEnabled() && !trig->_fixtures.empty()) {
             b2AABB box = trig->_fixtures.front()->GetAABB(0);
             for (b2Fixture* f : trig->_fixtures)
                 for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) box.Combine(f->GetAABB(i));
-            if (!TriggerMayChange(trig, tb, box)) continue;
             trig->_triggerCheckedAt = _codeChanges;
+            trig->_triggerBoxMin = ToVec(box.lowerBound);
+            trig->_triggerBoxMax = ToVec(box.upperBound);
+            trig->_triggerOnStatic = tb->GetType() == b2_staticBody;
             parts.clear();
             CollectParts cb{&broadPhase, &parts};
             broadPhase.Query(&cb, box);

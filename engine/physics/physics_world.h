@@ -165,11 +165,11 @@ private:
     std::vector<Collider2D*> _triggers;
     std::vector<struct NearPart> _nearParts;  // scratch of the trigger pass, kept to save allocations
     std::vector<Collider2D*> _nowInside;
-    std::vector<const b2Body*> _movingBodies;
+    std::vector<b2AABB> _movingBoxes;
     // Counts what code did to bodies and shapes (made, moved, retyped, refiltered); a resting
     // trigger that saw the same count and no moving body near it has nothing new inside.
     uint64_t _codeChanges = 0;
-    bool TriggerMayChange(const Collider2D* trig, const b2Body* tb, const b2AABB& box) const;
+    bool TriggerMayChange(const Collider2D* trig) const;
     std::vector<Joint2D*> _joints;
     std::vector<Ref<Collider2D>> _pendingAttach;
     std::map<PairKey, CollisionPair> _pairs;
