@@ -875,22 +875,68 @@ struct CollectParts {
 };
 }  // namespace
 
-bool PhysicsWorld2D::TriggerMayChange(const Collider2D* trig) const {
-    if (trig->_triggerCheckedAt != _codeChanges) return true;
-    // Nothing was moved, made or changed by code since its last look; if it rests too, only a
-    // moving body near it, or one inside it, can come in or go out.
+struct PhysicsWorld2D::MovingBody {
+    b2Body* body;
+    b2AABB box;
+};
+
+PhysicsWorld2D::TriggerLook PhysicsWorld2D::LookNeeded(const Collider2D* trig) const {
+    if (trig->_triggerCheckedAt != _codeChanges) return TriggerLook::Full;
+    // Nothing was moved, made or changed by code since its last full look; if it rests too, only
+    // a moving body near it, or a moving one inside it, can come in or go out.
     if (!trig->_triggerOnStatic) {
         const b2Body* tb = trig->BodyHandle();
-        if (!tb || BodyActive(tb)) return true;
+        if (!tb || BodyActive(tb)) return TriggerLook::Full;
     }
     for (const Collider2D* c : trig->_inside)
-        if (const b2Body* b = c->BodyHandle(); b && BodyActive(b)) return true;
+        if (const b2Body* b = c->BodyHandle(); b && BodyActive(b)) return TriggerLook::Moving;
     b2AABB box;
     box.lowerBound = ToB2(trig->_triggerBoxMin);
     box.upperBound = ToB2(trig->_triggerBoxMax);
-    for (const b2AABB& moving : _movingBoxes)
-        if (b2TestOverlap(moving, box)) return true;
-    return false;
+    for (const MovingBody& moving : _movingBodies)
+        if (b2TestOverlap(moving.box, box)) return TriggerLook::Moving;
+    return TriggerLook::None;
+}
+
+bool PhysicsWorld2D::CountsForTrigger(const Collider2D* trig, const b2Body* tb, const Collider2D* c) const {
+    if (c == trig) return false;
+    const b2Body* cbody = c->BodyHandle();
+    if (!cbody || cbody == tb) return false;
+    if (c->_isTrigger && c->InstanceId() < trig->InstanceId()) return false;  // that one owns the pair
+    if (cbody->GetType() == b2_staticBody && tb->GetType() == b2_staticBody) return false;
+    return _settings.LayersCollide(trig->_builtLayer, c->_builtLayer);
+}
+
+void PhysicsWorld2D::LookAtMovingOnly(Collider2D* trig, std::vector<Collider2D*>& now) {
+    // Everything at rest keeps its state; what moves is tested again.
+    b2Body* tb = trig->BodyHandle();
+    std::vector<Collider2D*>& moving = _movingNear;
+    moving.clear();
+    for (Collider2D* c : trig->_inside)
+        if (const b2Body* b = c->BodyHandle(); b && BodyActive(b)) moving.push_back(c);
+    b2AABB box;
+    box.lowerBound = ToB2(trig->_triggerBoxMin);
+    box.upperBound = ToB2(trig->_triggerBoxMax);
+    for (const MovingBody& m : _movingBodies) {
+        if (!b2TestOverlap(m.box, box)) continue;
+        for (b2Fixture* f = m.body->GetFixtureList(); f; f = f->GetNext())
+            if (Collider2D* c = ColliderOf(f)) moving.push_back(c);
+    }
+    SortUnique(moving);
+    now = trig->_inside;
+    for (Collider2D* c : moving) {
+        bool in = false;
+        if (CountsForTrigger(trig, tb, c)) {
+            _nearParts.clear();
+            for (b2Fixture* f : c->_fixtures)
+                for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) _nearParts.push_back({c, f, i});
+            in = PartsOverlap(trig, _nearParts.data(), _nearParts.data() + _nearParts.size());
+        }
+        auto at = std::lower_bound(now.begin(), now.end(), c, ById);
+        const bool was = at != now.end() && *at == c;
+        if (in && !was) now.insert(at, c);
+        if (!in && was) now.erase(at);
+    }
 }
 
 void PhysicsWorld2D::UpdateTriggers() {
@@ -899,9 +945,9 @@ void PhysicsWorld2D::UpdateTriggers() {
     std::vector<Collider2D*>& now = _nowInside;
     const b2BroadPhase& broadPhase = _world->GetContactManager().m_broadPhase;
     // The boxes of what moves this step, for every resting trigger's first look.
-    _movingBoxes.clear();
+    _movingBodies.clear();
     for (Rigidbody2D* rb : _bodies) {
-        const b2Body* b = rb->_body;
+        b2Body* b = rb->_body;
         if (!b || !b->IsEnabled() || !BodyActive(b)) continue;
         bool any = false;
         b2AABB box;
@@ -914,14 +960,17 @@ void PhysicsWorld2D::UpdateTriggers() {
                     any = true;
                 }
             }
-        if (any) _movingBoxes.push_back(box);
+        if (any) _movingBodies.push_back({b, box});
     }
     for (Collider2D* trig : _triggers) {
-        if (!TriggerMayChange(trig)) continue;
+        const TriggerLook look = LookNeeded(trig);
+        if (look == TriggerLook::None) continue;
         now.clear();
         b2Body* tb = trig->BodyHandle();
-        trig->_triggerCheckedAt = ~uint64_t{0};  // only a full look below may be skipped next time
-        if (tb && tb->IsEnabled() && !trig->_fixtures.empty()) {
+        if (look == TriggerLook::Full) trig->_triggerCheckedAt = ~uint64_t{0};  // set again by a full look
+        if (look == TriggerLook::Moving) {
+            LookAtMovingOnly(trig, now);
+        } else if (tb && tb->IsEnabled() && !trig->_fixtures.empty()) {
             b2AABB box = trig->_fixtures.front()->GetAABB(0);
             for (b2Fixture* f : trig->_fixtures)
                 for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) box.Combine(f->GetAABB(i));
@@ -937,12 +986,8 @@ void PhysicsWorld2D::UpdateTriggers() {
             for (size_t first = 0, last = 0; first < parts.size(); first = last) {
                 Collider2D* c = parts[first].collider;
                 while (last < parts.size() && parts[last].collider == c) ++last;
-                if (c == trig) continue;
-                b2Body* cbody = c->BodyHandle();
-                if (!cbody || cbody == tb) continue;
-                if (c->_isTrigger && c->InstanceId() < trig->InstanceId()) continue;  // that one owns the pair
-                if (cbody->GetType() == b2_staticBody && tb->GetType() == b2_staticBody) continue;
-                if (!_settings.LayersCollide(trig->_builtLayer, c->_builtLayer)) continue;
+                if (!CountsForTrigger(trig, tb, c)) continue;
+                const b2Body* cbody = c->BodyHandle();
                 const bool was = std::binary_search(trig->_inside.begin(), trig->_inside.end(), c, ById);
                 if (was && !BodyActive(cbody) && !BodyActive(tb)) {
                     now.push_back(c);  // neither moved

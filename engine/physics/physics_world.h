@@ -165,11 +165,17 @@ private:
     std::vector<Collider2D*> _triggers;
     std::vector<struct NearPart> _nearParts;  // scratch of the trigger pass, kept to save allocations
     std::vector<Collider2D*> _nowInside;
-    std::vector<b2AABB> _movingBoxes;
+    struct MovingBody;
+    std::vector<MovingBody> _movingBodies;  // awake bodies with their boxes, for the trigger pass
+    std::vector<Collider2D*> _movingNear;
+    enum class TriggerLook { None, Moving, Full };
+    TriggerLook LookNeeded(const Collider2D* trig) const;
+    bool CountsForTrigger(const Collider2D* trig, const b2Body* tb, const Collider2D* c) const;
+    void LookAtMovingOnly(Collider2D* trig, std::vector<Collider2D*>& now);
     // Counts what code did to bodies and shapes (made, moved, retyped, refiltered); a resting
     // trigger that saw the same count and no moving body near it has nothing new inside.
     uint64_t _codeChanges = 0;
-    bool TriggerMayChange(const Collider2D* trig) const;
+
     std::vector<Joint2D*> _joints;
     std::vector<Ref<Collider2D>> _pendingAttach;
     std::map<PairKey, CollisionPair> _pairs;
