@@ -50,8 +50,10 @@ void TrackingCamera::Start() {
 
 void TrackingCamera::FixedUpdate() {
     // The target may be handed over after Start (the level spawns the lander): pick its body up.
-    if (Transform* t = Target.Get(); t && (!_targetRigidbody || _targetRigidbody->gameObject() != t->gameObject()))
-        _targetRigidbody = t->gameObject()->GetComponentInParent<Rigidbody2D>();
+    if (Target.Raw() != _bodyOf || !_targetRigidbody) {
+        _bodyOf = Target.Raw();
+        if (Transform* t = Target.Get()) _targetRigidbody = t->gameObject()->GetComponentInParent<Rigidbody2D>();
+    }
     CalcPositions();
     (this->*_trackingStrategyUpdate)();
 }
@@ -73,19 +75,25 @@ void TrackingCamera::CalcPositions() {
     _outrunPosition = 2.0f * _targetPosition - _followPosition;
     if (Camera* cam = CurrentCamera.Get()) {
         cam->fieldOfView = s.Fov(r);
-        Transform* ct = cam->transform();
+        Transform* ct = _cameraTransform.Get();
+        if (!ct) ct = cam->transform();
         const Vec3 p = ct->position();
         const float z = s.Zoom(r);
         if (p.z != z) ct->SetPosition({p.x, p.y, z});
     }
 }
 
-void TrackingCamera::OutrunPlacement() { transform()->SetPosition(_outrunPosition); }
+Transform* TrackingCamera::Rig() {
+    Transform* t = _trackerTransform.Get();
+    return t ? t : transform();
+}
+
+void TrackingCamera::OutrunPlacement() { Rig()->SetPosition(_outrunPosition); }
 
 void TrackingCamera::LookPlacement() {
     Transform* ct = _cameraTransform.Get();
     const Vec3 aim = ct ? _outrunPosition - ct->position() : Vec3(0, 0, 1);
-    transform()->SetPosition(_followPosition);
+    Rig()->SetPosition(_followPosition);
     if (ct && glm::length(aim) > 1e-6f) ct->SetRotation(glm::quatLookAtLH(glm::normalize(aim), Vec3(0, 1, 0)));
 }
 

@@ -81,6 +81,8 @@ private:
     Ref<Transform> _cameraTransform;
     Ref<Transform> _trackerTransform;
     Ref<Rigidbody2D> _targetRigidbody;
+    const Transform* _bodyOf = nullptr;  // the target whose body was looked up
+    Transform* Rig();
     Vec3 _targetPosition{0};
     Vec3 _followPosition{0};
     Vec3 _outrunPosition{0};

@@ -219,6 +219,35 @@ TEST_F(PhysicsTest, BodyTurnedKinematicInsideATriggerStaysInsideUntilItMovesOut)
     EXPECT_EQ(log->Count("TriggerExit"), 1);
 }
 
+// A resting trigger skips its search while nothing moves; whatever code does must still be seen.
+TEST_F(PhysicsTest, RestingTriggersStillSeeWhatCodeAndFastBodiesDo) {
+    world()->SetGravity({0, 0});
+    GameObject* zone = TriggerBox({0, 0}, {2, 2});
+    auto* log = zone->AddComponent<ContactLog>();
+    auto asleep = [&](Rigidbody2D* rb) { return StepUntil([&] { return rb->IsSleeping(); }, 400) > 0; };
+
+    Rigidbody2D* placed = Box({6, 0}, {0.5f, 0.5f});
+    ASSERT_TRUE(asleep(placed));
+    placed->transform()->SetPosition({0, 0, 0});  // a sleeping body put inside by code
+    w.Frame(kStep);
+    EXPECT_EQ(log->Count("TriggerEnter"), 1);
+    ASSERT_TRUE(asleep(placed));
+    placed->SetVelocity({400, 0});  // woken inside and out of the box within one step
+    w.Frame(kStep);
+    EXPECT_GT(placed->position().x, 1.5f);  // Box2D caps a step at 2 units
+    EXPECT_EQ(log->Count("TriggerExit"), 1);
+
+    Rigidbody2D* resting = Box({0.5f, 0.5f}, {0.5f, 0.5f});
+    w.Frame(kStep);
+    ASSERT_EQ(log->Count("TriggerEnter"), 2);
+    ASSERT_TRUE(asleep(resting));
+    resting->GetComponent<BoxCollider2D>()->SetSize({0.1f, 0.1f});  // reshaped at rest, still inside
+    zone->GetComponent<BoxCollider2D>()->SetOffset({10, 0});          // the zone itself moved away
+    w.Frame(kStep);
+    EXPECT_EQ(log->Count("TriggerExit", resting->GetComponent<BoxCollider2D>()), 1);
+    EXPECT_EQ(log->Count("TriggerEnter"), 2);
+}
+
 TEST_F(PhysicsTest, LayerMatrixKeepsIgnoredLayersApart) {
     world()->SetGravity({0, 0});
     const int trigger = ProjectSettings::Current().LayerIndex("Trigger");
