@@ -189,6 +189,36 @@ TEST(Lifecycle, FixedStepsFollowScaledTimeWithCatchUpCap) {
     }
 }
 
+// Work asked for in a physics step runs once, after the frame's late updates; what it queues waits
+// for the next frame, and whatever is left runs when the runtime goes.
+TEST(Lifecycle, EndOfFrameWorkRunsAfterLateUpdateAndAtTeardown) {
+    Take();
+    {
+        test::TestWorld w;
+        Probe* p = MakeProbe("p");
+        w.Frame();
+        bool asked = false;
+        p->onHook = [&](Probe&, const std::string& hook) {
+            if (hook != "FixedUpdate" || asked) return;
+            asked = true;
+            w.rt.AtEndOfFrame([&] {
+                g_calls.push_back("work");
+                w.rt.AtEndOfFrame([] { g_calls.push_back("queued by work"); });
+            });
+        };
+        Take();
+        w.Frame();
+        EXPECT_EQ(Take(), (Calls{"p.FixedUpdate", "p.Update", "p.LateUpdate", "work"}));
+        p->onHook = nullptr;
+        w.rt.AtEndOfFrame([] { g_calls.push_back("left for teardown"); });
+        Take();
+    }
+    const Calls calls = Take();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "queued by work");
+    EXPECT_EQ(calls[1], "left for teardown");
+}
+
 TEST(Lifecycle, UpdateListCompactsAfterRemovals) {
     test::TestWorld w;
     std::vector<Probe*> probes;
