@@ -875,6 +875,15 @@ struct CollectParts {
 };
 }  // namespace
 
+namespace {
+b2AABB BoxOf(Vec2 lower, Vec2 upper) {
+    b2AABB box;
+    box.lowerBound = ToB2(lower);
+    box.upperBound = ToB2(upper);
+    return box;
+}
+}  // namespace
+
 struct PhysicsWorld2D::MovingBody {
     b2Body* body;
     b2AABB box;
@@ -890,9 +899,7 @@ PhysicsWorld2D::TriggerLook PhysicsWorld2D::LookNeeded(const Collider2D* trig) c
     }
     for (const Collider2D* c : trig->_inside)
         if (const b2Body* b = c->BodyHandle(); b && BodyActive(b)) return TriggerLook::Moving;
-    b2AABB box;
-    box.lowerBound = ToB2(trig->_triggerBoxMin);
-    box.upperBound = ToB2(trig->_triggerBoxMax);
+    const b2AABB box = BoxOf(trig->_triggerBoxMin, trig->_triggerBoxMax);  // at its last full look
     for (const MovingBody& moving : _movingBodies)
         if (b2TestOverlap(moving.box, box)) return TriggerLook::Moving;
     return TriggerLook::None;
@@ -914,9 +921,7 @@ void PhysicsWorld2D::LookAtMovingOnly(Collider2D* trig, std::vector<Collider2D*>
     moving.clear();
     for (Collider2D* c : trig->_inside)
         if (const b2Body* b = c->BodyHandle(); b && BodyActive(b)) moving.push_back(c);
-    b2AABB box;
-    box.lowerBound = ToB2(trig->_triggerBoxMin);
-    box.upperBound = ToB2(trig->_triggerBoxMax);
+    const b2AABB box = BoxOf(trig->_triggerBoxMin, trig->_triggerBoxMax);  // at its last full look
     for (const MovingBody& m : _movingBodies) {
         if (!b2TestOverlap(m.box, box)) continue;
         for (b2Fixture* f = m.body->GetFixtureList(); f; f = f->GetNext())
