@@ -7,6 +7,9 @@ uint64_t g_nextInstanceId = 1;
 
 Object::Object() : _life(std::make_shared<LifeBlock>()), _instanceId(g_nextInstanceId++) {}
 
-Object::~Object() { _life->alive = false; }
+Object::~Object() {
+    _life->alive = false;
+    LifeBlock::NoteDeath();
+}
 
 }  // namespace tf

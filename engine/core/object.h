@@ -1,6 +1,7 @@
 #pragma once
 // Base of everything the runtime owns (objects, components, data assets) and the weak reference
 // that reads as missing once its target is destroyed.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,11 @@ namespace tf {
 // destroyed, before its memory goes.
 struct LifeBlock {
     bool alive = true;
+    // Grows with every death (marked dead or destroyed). A reference that saw its object alive at
+    // the current count knows it still lives without reading the block.
+    static inline std::atomic<uint64_t> deaths{0};
+    static uint64_t Deaths() { return deaths.load(std::memory_order_relaxed); }
+    static void NoteDeath() { deaths.fetch_add(1, std::memory_order_relaxed); }
 };
 
 class Object {
@@ -28,7 +34,10 @@ public:
 protected:
     friend class Runtime;
     friend class SceneBuilder;
-    void MarkDead() { _life->alive = false; }
+    void MarkDead() {
+        _life->alive = false;
+        LifeBlock::NoteDeath();
+    }
 
 private:
     std::shared_ptr<LifeBlock> _life;
@@ -50,20 +59,22 @@ public:
 
     void Reset(T* p = nullptr) {
         _ptr = p;
+        _seen = kNever;
         if (p) {
             _life = static_cast<const Object*>(p)->Life();
-            _block = _life.lock().get();
         } else {
             _life.reset();
-            _block = nullptr;
         }
     }
 
     T* Get() const {
-        // Not expired means the block still lives (everything runs on one thread), so it can be
-        // read without taking a share of it: reads are the hot path of every component.
-        if (!_ptr || _life.expired()) return nullptr;
-        return _block->alive ? _ptr : nullptr;
+        // Reads are the hot path of every component: while nothing has died since this reference
+        // last saw its object alive, the object needs no test (and its block no cache line).
+        const uint64_t deaths = LifeBlock::Deaths();
+        if (_seen == deaths) return _ptr;
+        if (!_ptr || !_life->alive) return nullptr;
+        _seen = deaths;
+        return _ptr;
     }
     explicit operator bool() const { return Get() != nullptr; }
     T* operator->() const { return Get(); }
@@ -75,9 +86,11 @@ public:
     friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
 
 private:
+    static constexpr uint64_t kNever = ~uint64_t{0};  // the count never gets there
     T* _ptr = nullptr;
-    std::weak_ptr<LifeBlock> _life;
-    const LifeBlock* _block = nullptr;
+    // Holding the block (not the object) keeps the alive flag readable after the object is gone.
+    std::shared_ptr<const LifeBlock> _life;
+    mutable uint64_t _seen = kNever;
 };
 
 }  // namespace tf

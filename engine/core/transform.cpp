@@ -72,13 +72,16 @@ const Mat4& Transform::localToWorldMatrix() const {
         return _world;
     }
     {
-        // Translation * rotation * scale, built directly.
-        Mat4 local = glm::mat4_cast(_localRotation);
-        local[0] *= _localScale.x;
-        local[1] *= _localScale.y;
-        local[2] *= _localScale.z;
-        local[3] = Vec4(_localPosition, 1.0f);
+        // Translation * rotation * scale, built directly; most locals only move.
         const bool plainLocal = _localRotation == Quat(1, 0, 0, 0) && _localScale == Vec3(1);
+        Mat4 local(1.0f);
+        if (!plainLocal) {
+            local = glm::mat4_cast(_localRotation);
+            local[0] *= _localScale.x;
+            local[1] *= _localScale.y;
+            local[2] *= _localScale.z;
+        }
+        local[3] = Vec4(_localPosition, 1.0f);
         if (!_parent) {
             _world = local;
             _worldRotation = _localRotation;
@@ -104,7 +107,13 @@ const Mat4& Transform::localToWorldMatrix() const {
 }
 Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
-Vec3 Transform::position() const { return Vec3(localToWorldMatrix()[3]); }
+Vec3 Transform::position() const {
+    // Under parents that only move, a position needs no matrix of its own.
+    if (!_parent) return _localPosition;
+    const Mat4& pw = _parent->localToWorldMatrix();
+    if (_parent->_worldIsTranslation) return Vec3(pw[3]) + _localPosition;
+    return Vec3(localToWorldMatrix()[3]);
+}
 
 Vec3 Transform::ParentToLocal(const Vec3& p) const {
     if (!_parent) return p;

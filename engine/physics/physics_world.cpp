@@ -17,6 +17,7 @@
 #include "engine/physics/collider2d.h"
 #include "engine/physics/joint2d.h"
 #include "engine/physics/rigidbody2d.h"
+#include "engine/physics/shape_overlap.h"
 
 namespace tf {
 
@@ -843,7 +844,7 @@ bool PartsOverlap(const Collider2D* trig, const NearPart* first, const NearPart*
         for (const NearPart* p = first; p != last; ++p)
             for (int i = 0; i < na; ++i) {
                 if (!b2TestOverlap(fa->GetAABB(i), p->fixture->GetAABB(p->child))) continue;
-                if (b2TestOverlap(fa->GetShape(), i, p->fixture->GetShape(), p->child, fa->GetBody()->GetTransform(),
+                if (ShapesOverlap(fa->GetShape(), i, fa->GetBody()->GetTransform(), p->fixture->GetShape(), p->child,
                                   p->fixture->GetBody()->GetTransform()))
                     return true;
             }
@@ -954,18 +955,12 @@ void PhysicsWorld2D::UpdateTriggers() {
     for (Rigidbody2D* rb : _bodies) {
         b2Body* b = rb->_body;
         if (!b || !b->IsEnabled() || !BodyActive(b)) continue;
-        bool any = false;
-        b2AABB box;
-        for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
-            for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
-                if (any) {
-                    box.Combine(f->GetAABB(i));
-                } else {
-                    box = f->GetAABB(i);
-                    any = true;
-                }
-            }
-        if (any) _movingBodies.push_back({b, box});
+        const b2Fixture* first = b->GetFixtureList();
+        if (!first) continue;
+        b2AABB box = first->GetAABB(0);
+        for (const b2Fixture* f = first; f; f = f->GetNext())
+            for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) box.Combine(f->GetAABB(i));
+        _movingBodies.push_back({b, box});
     }
     for (Collider2D* trig : _triggers) {
         const TriggerLook look = LookNeeded(trig);
