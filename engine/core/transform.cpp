@@ -73,7 +73,7 @@ const Mat4& Transform::localToWorldMatrix() const {
     }
     {
         // Translation * rotation * scale, built directly; most locals only move.
-        const bool plainLocal = _localRotation == Quat(1, 0, 0, 0) && _localScale == Vec3(1);
+        const bool plainLocal = PlainLocal();
         Mat4 local(1.0f);
         if (!plainLocal) {
             local = glm::mat4_cast(_localRotation);
@@ -107,23 +107,45 @@ const Mat4& Transform::localToWorldMatrix() const {
 }
 Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
+// Under parents that only move (most rigs and level roots), world placement is the parent chain's
+// positions added up in the matrix's own order: no matrix needs building to read or set it.
+bool Transform::PlainLocal() const { return _localRotation == Quat(1, 0, 0, 0) && _localScale == Vec3(1); }
+
+bool Transform::ChainOnlyMoves() const {
+    for (const Transform* t = this; t; t = t->_parent)
+        if (!t->PlainLocal()) return false;
+    return true;
+}
+
+bool Transform::PlainChainPosition(Vec3& out) const {
+    if (!PlainLocal()) return false;
+    if (!_parent) {
+        out = _localPosition;
+        return true;
+    }
+    if (!_parent->PlainChainPosition(out)) return false;
+    out = _localPosition + out;
+    return true;
+}
+
 Vec3 Transform::position() const {
-    // Under parents that only move, a position needs no matrix of its own.
     if (!_parent) return _localPosition;
-    const Mat4& pw = _parent->localToWorldMatrix();
-    if (_parent->_worldIsTranslation) return Vec3(pw[3]) + _localPosition;
+    Vec3 above;
+    if (_parent->PlainChainPosition(above)) return _localPosition + above;
     return Vec3(localToWorldMatrix()[3]);
 }
 
 Vec3 Transform::ParentToLocal(const Vec3& p) const {
     if (!_parent) return p;
+    Vec3 above;
+    if (_parent->PlainChainPosition(above)) return p - above;
     const Mat4& pw = _parent->localToWorldMatrix();
     if (_parent->_worldIsTranslation) return p - Vec3(pw[3]);
     return Vec3(glm::affineInverse(pw) * Vec4(p, 1.0f));
 }
 
 Quat Transform::ParentToLocal(const Quat& q) const {
-    if (!_parent) return q;
+    if (!_parent || _parent->ChainOnlyMoves()) return q;
     _parent->localToWorldMatrix();
     return _parent->_worldIsTranslation ? q : glm::inverse(_parent->_worldRotation) * q;
 }
@@ -131,6 +153,7 @@ Quat Transform::ParentToLocal(const Quat& q) const {
 void Transform::SetPosition(const Vec3& p) { SetLocalPosition(ParentToLocal(p)); }
 
 Quat Transform::rotation() const {
+    if (!_parent || _parent->ChainOnlyMoves()) return _localRotation;
     localToWorldMatrix();  // refreshes the cached world rotation with the matrix
     return _worldRotation;
 }

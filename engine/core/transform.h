@@ -83,6 +83,9 @@ private:
     friend class Runtime;
     friend class SceneBuilder;
     void Invalidate(bool scaleChanged);
+    bool PlainLocal() const;  // no turn, unit scale
+    bool ChainOnlyMoves() const;
+    bool PlainChainPosition(Vec3& out) const;  // false unless the chain only moves
     Vec3 ParentToLocal(const Vec3& worldPoint) const;
     Quat ParentToLocal(const Quat& worldRotation) const;
 

@@ -375,5 +375,35 @@ TEST(TransformMath, SetParentKeepsOrDropsWorldPlacement) {
     EXPECT_EQ(GameObject::Find("d"), d);
 }
 
+// Reading and setting placements under parents that only move skips the matrices; the numbers
+// must be the matrices' own to the last bit (replays depend on it), also once a parent turns.
+TEST(TransformMath, MovingOnlyParentsGiveTheMatrixNumbersExactly) {
+    test::TestWorld w;
+    GameObject* root = GameObject::Create("root");
+    GameObject* mid = GameObject::Create("mid");
+    GameObject* leaf = GameObject::Create("leaf");
+    mid->transform()->SetParent(root->transform(), false);
+    leaf->transform()->SetParent(mid->transform(), false);
+    root->transform()->SetLocalPosition({0.1f, 1e4f, -3.3f});
+    mid->transform()->SetLocalPosition({0.7f, -1e-3f, 0.2f});
+    leaf->transform()->SetLocalPosition({1.3f, 0.37f, -22});
+    leaf->transform()->SetLocalRotation(Transform::EulerToQuat({0, 0, 33}));
+    Transform* t = leaf->transform();
+    auto matrixPosition = [](Transform* x) { return Vec3(x->localToWorldMatrix()[3]); };
+    for (int turn = 0; turn < 2; ++turn) {
+        const Vec3 fast = t->position();
+        const Quat rot = t->rotation();
+        EXPECT_EQ(fast, matrixPosition(t)) << "turn " << turn;
+        const Vec3 target(5.1f, 9999.3f, -1.7f);
+        t->SetPosition(target);
+        EXPECT_NEAR(glm::length(matrixPosition(t) - target), 0, 2e-3f);
+        EXPECT_EQ(t->position(), matrixPosition(t));
+        t->SetRotation(rot);
+        EXPECT_NEAR(std::abs(glm::dot(t->rotation(), rot)), 1, 1e-5f);
+        mid->transform()->SetLocalRotation(Transform::EulerToQuat({0, 0, 90}));  // the slow path next
+    }
+    EXPECT_NEAR(t->up().x, -std::sin(123 * kDeg2Rad), 1e-5f);
+}
+
 }  // namespace
 }  // namespace tf
