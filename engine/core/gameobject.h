@@ -29,7 +29,13 @@ public:
     void SetTag(std::string tag) { _tag = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return _tag == tag; }
     int layer() const { return _layer; }
-    void SetLayer(int layer) { _layer = layer; }
+    void SetLayer(int layer) {
+        if (layer == _layer) return;
+        _layer = layer;
+        ++s_layerEdits;
+    }
+    // Grows with every change of any object's layer (physics re-filters only after one).
+    static uint64_t LayerEdits() { return s_layerEdits; }
 
     bool activeSelf() const { return _activeSelf; }
     bool activeInHierarchy() const { return _activeInHierarchy; }
@@ -112,6 +118,7 @@ private:
     std::string _name;
     std::string _tag = "Untagged";
     int _layer = 0;
+    static inline uint64_t s_layerEdits = 0;
     bool _activeSelf = true;
     bool _activeInHierarchy = false;
     bool _live = false;  // built and handed to the runtime: hooks run

@@ -210,7 +210,7 @@ bool SceneBuilder::ApplyCommon(GameObject* go, const Json& j, FieldContext& c, S
             c.Error("unknown layer " + l.dump());
             ok = false;
         } else {
-            go->_layer = index;
+            go->SetLayer(index);
         }
     }
     if (j.contains("active")) {

@@ -587,14 +587,17 @@ void PhysicsWorld2D::Sync() {
     }
     for (Rigidbody2D* rb : _bodies)
         if (rb->transform()->PoseStamp() != rb->_poseStamp) PushTransformToBody(rb);
+    const bool layersEdited = GameObject::LayerEdits() != _layerEditsSeen;
+    _layerEditsSeen = GameObject::LayerEdits();
     for (Collider2D* c : _colliders) {
         Transform* t = c->transform();
-        if (c->gameObject()->layer() != c->_builtLayer) {
+        if (layersEdited && c->gameObject()->layer() != c->_builtLayer) {
             NoteCodeChange();
             c->_builtLayer = c->gameObject()->layer();
             for (b2Fixture* f : c->_fixtures) f->Refilter();
         }
-        if (t->PoseStamp() == c->_poseStamp && t->ScaleStamp() == c->_scaleStamp) continue;
+        // A change of scale or parent moves the pose stamp too: one walk up the chain tells.
+        if (t->PoseStamp() == c->_poseStamp) continue;
         if (c->_ownBody) {
             const float cur = c->_ownBody->GetAngle();
             NoteCodeChange();
@@ -682,11 +685,15 @@ void PhysicsWorld2D::AfterStep() {
         rb->_hasMoveTarget = rb->_hasMoveRotation = false;
         const b2Vec2 p = b->GetPosition();
         t->SetPositionAndRotation(Vec3(p.x, p.y, t->position().z), glm::angleAxis(b->GetAngle(), Vec3(0, 0, 1)));
+        const uint64_t before = rb->_poseStamp;
         rb->_poseStamp = t->PoseStamp();
-        // The shapes moved with the body; nothing to rebuild.
+        // The shapes moved with the body; nothing to rebuild. The body's move added the same to
+        // the stamps of all its parts (they sit at or below it); a part that code moved on its own
+        // meanwhile still differs by that and is rebuilt at the next sync.
+        const uint64_t added = rb->_poseStamp - before;
         for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
             Collider2D* c = ColliderOf(f);
-            c->_poseStamp = c->transform()->PoseStamp();
+            if (c->_fixtures.size() == 1 || c->_fixtures.front() == f) c->_poseStamp += added;  // once a collider
         }
     }
 }

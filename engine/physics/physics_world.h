@@ -185,6 +185,7 @@ private:
     bool _dispatching = false;
     bool _stepping = false;
     uint64_t _seenReleases = 0;  // the scene's release count at the last look for leavers
+    uint64_t _layerEditsSeen = ~uint64_t{0};  // layers are compared again after any edit
     bool _settingsRead = false;
     static inline uint64_t s_box2dTicks = 0;
 };

@@ -248,6 +248,29 @@ TEST_F(PhysicsTest, RestingTriggersStillSeeWhatCodeAndFastBodiesDo) {
     EXPECT_EQ(log->Count("TriggerEnter"), 2);
 }
 
+// A part moved by code inside a contact hook, in the middle of the step, is still rebuilt where
+// code put it, although the step then moves its body (and so the part's pose) again.
+TEST_F(PhysicsTest, PartsMovedInsideHooksAreRebuiltAfterTheStep) {
+    world()->SetGravity({0, 0});
+    GameObject* zone = TriggerBox({0, 0}, {2, 2});
+    auto* log = zone->AddComponent<ContactLog>();
+    Rigidbody2D* craft = Box({-3, 0}, {0.4f, 0.4f});
+    GameObject* part = GameObject::Create("Part");
+    part->transform()->SetParent(craft->transform(), false);
+    part->transform()->SetLocalPosition({0.6f, 0, 0});
+    auto* partCollider = part->AddComponent<BoxCollider2D>();
+    partCollider->SetSize({0.2f, 0.2f});
+    log->onHook = [&](ContactLog&, const std::string& kind, Collider2D& other) {
+        if (kind == "TriggerEnter" && &other == partCollider) part->transform()->SetLocalPosition({0.6f, 6, 0});
+    };
+    craft->SetVelocity({2, 0});
+    ASSERT_GT(StepUntil([&] { return log->Count("TriggerEnter", partCollider) > 0; }, 100), 0);
+    w.Frame(kStep);
+    EXPECT_EQ(log->Count("TriggerExit", partCollider), 1);  // it left with its new offset
+    const float partTop = partCollider->bounds().max.y;
+    EXPECT_NEAR(partTop, craft->position().y + 6.1f, 0.05f);
+}
+
 TEST_F(PhysicsTest, LayerMatrixKeepsIgnoredLayersApart) {
     world()->SetGravity({0, 0});
     const int trigger = ProjectSettings::Current().LayerIndex("Trigger");
