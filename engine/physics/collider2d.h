@@ -92,6 +92,12 @@ private:
     uint64_t _triggerCheckedAt = ~uint64_t{0};
     Vec2 _triggerBoxMin{0}, _triggerBoxMax{0};
     bool _triggerOnStatic = false;
+    // A resting trigger's answers hold while the one body moving near it has moved less than the
+    // slack since (no point of it further), and code changed nothing.
+    const b2Body* _holdBody = nullptr;
+    Vec2 _holdAt{0};
+    float _holdAngle = 0, _holdSlack = 0, _holdReach = 0;
+    uint64_t _holdChanges = ~uint64_t{0};
     std::vector<Collider2D*> _insideOf;
 };
 

@@ -843,20 +843,82 @@ struct NearPart {
 namespace {
 bool BodyActive(const b2Body* b) { return b->GetType() != b2_staticBody && b->IsAwake(); }
 
+// How far apart two boxes are along the axis that separates them most (they do not overlap).
+float BoxGap(const b2AABB& a, const b2AABB& b) {
+    return std::max(std::max(b.lowerBound.x - a.upperBound.x, a.lowerBound.x - b.upperBound.x),
+                    std::max(b.lowerBound.y - a.upperBound.y, a.lowerBound.y - b.upperBound.y));
+}
+
 // Does any part of the trigger overlap one of the collider's parts found near it? Only those
-// parts can: a chain's other edges are not even near the trigger's box.
-bool PartsOverlap(const Collider2D* trig, const NearPart* first, const NearPart* last) {
+// parts can: a chain's other edges are not even near the trigger's box. With `slack`, also how far
+// the parts may move (the trigger resting) before the answer could change; 0 when unknown.
+bool PartsOverlap(const Collider2D* trig, const NearPart* first, const NearPart* last, float* slack = nullptr) {
+    float least = b2_maxFloat;
     for (b2Fixture* fa : trig->Fixtures()) {
         const int na = fa->GetShape()->GetChildCount();
+        const b2Shape* sa = fa->GetShape();
+        const b2Transform& xa = fa->GetBody()->GetTransform();
         for (const NearPart* p = first; p != last; ++p)
             for (int i = 0; i < na; ++i) {
-                if (!b2TestOverlap(fa->GetAABB(i), p->fixture->GetAABB(p->child))) continue;
-                if (ShapesOverlap(fa->GetShape(), i, fa->GetBody()->GetTransform(), p->fixture->GetShape(), p->child,
-                                  p->fixture->GetBody()->GetTransform()))
+                const b2AABB& boxA = fa->GetAABB(i);
+                const b2AABB& boxB = p->fixture->GetAABB(p->child);
+                if (!b2TestOverlap(boxA, boxB)) {
+                    least = std::min(least, BoxGap(boxA, boxB) - 1e-3f);  // the boxes hold the rounded shapes
+                    continue;
+                }
+                const b2Shape* sb = p->fixture->GetShape();
+                const b2Transform& xb = p->fixture->GetBody()->GetTransform();
+                if (sa->GetType() == b2Shape::e_polygon && sb->GetType() == b2Shape::e_polygon) {
+                    const PolygonTest t = TestPolygons(*static_cast<const b2PolygonShape*>(sa), xa,
+                                                       *static_cast<const b2PolygonShape*>(sb), xb);
+                    if (t.verdict == Verdict::Apart) {
+                        least = std::min(least, t.slack);
+                        continue;
+                    }
+                    if (t.verdict == Verdict::Overlap) {
+                        if (slack) *slack = t.slack;
+                        return true;
+                    }
+                }
+                if (b2TestOverlap(sa, i, sb, p->child, xa, xb)) {
+                    if (slack) *slack = 0;
                     return true;
+                }
+                least = 0;
             }
     }
+    if (slack) *slack = least;
     return false;
+}
+
+// The farthest any point of the body's shapes lies from its origin (turning moves none further).
+float Reach(const b2Body* b) {
+    float reach = 0;
+    auto at = [&](const b2Vec2& v, float radius) { reach = std::max(reach, v.Length() + radius); };
+    for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+        const b2Shape* s = f->GetShape();
+        switch (s->GetType()) {
+            case b2Shape::e_polygon: {
+                const auto* poly = static_cast<const b2PolygonShape*>(s);
+                for (int i = 0; i < poly->m_count; ++i) at(poly->m_vertices[i], poly->m_radius);
+                break;
+            }
+            case b2Shape::e_circle: at(static_cast<const b2CircleShape*>(s)->m_p, s->m_radius); break;
+            case b2Shape::e_edge: {
+                const auto* edge = static_cast<const b2EdgeShape*>(s);
+                at(edge->m_vertex1, s->m_radius);
+                at(edge->m_vertex2, s->m_radius);
+                break;
+            }
+            case b2Shape::e_chain: {
+                const auto* chain = static_cast<const b2ChainShape*>(s);
+                for (int i = 0; i < chain->m_count; ++i) at(chain->m_vertices[i], s->m_radius);
+                break;
+            }
+            default: return b2_maxFloat;
+        }
+    }
+    return reach;
 }
 
 struct CollectFixtures : b2QueryCallback {
@@ -922,6 +984,19 @@ bool PhysicsWorld2D::CountsForTrigger(const Collider2D* trig, const b2Body* tb, 
     return _settings.LayersCollide(trig->_builtLayer, c->_builtLayer);
 }
 
+bool PhysicsWorld2D::Holds(const Collider2D* trig) const {
+    const b2Body* held = trig->_holdBody;
+    if (!held || trig->_holdChanges != _codeChanges) return false;
+    for (const Collider2D* c : trig->_inside)
+        if (const b2Body* b = c->BodyHandle(); b && b != held && BodyActive(b)) return false;
+    const b2AABB box = BoxOf(trig->_triggerBoxMin, trig->_triggerBoxMax);
+    for (const MovingBody& m : _movingBodies)
+        if (m.body != held && b2TestOverlap(m.box, box)) return false;
+    const float moved = glm::length(ToVec(held->GetPosition()) - trig->_holdAt) +
+                        std::fabs(held->GetAngle() - trig->_holdAngle) * trig->_holdReach;
+    return moved < trig->_holdSlack;
+}
+
 void PhysicsWorld2D::LookAtMovingOnly(Collider2D* trig, std::vector<Collider2D*>& now) {
     // Everything at rest keeps its state; what moves is tested again.
     b2Body* tb = trig->BodyHandle();
@@ -937,18 +1012,32 @@ void PhysicsWorld2D::LookAtMovingOnly(Collider2D* trig, std::vector<Collider2D*>
     }
     SortUnique(moving);
     now = trig->_inside;
+    // With one body moving here, the answers hold until it has moved by the least slack of them.
+    const b2Body* only = moving.empty() ? nullptr : moving.front()->BodyHandle();
+    float slack = b2_maxFloat;
     for (Collider2D* c : moving) {
         bool in = false;
+        if (c->BodyHandle() != only) only = nullptr;
         if (CountsForTrigger(trig, tb, c)) {
             _nearParts.clear();
             for (b2Fixture* f : c->_fixtures)
                 for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) _nearParts.push_back({c, f, i});
-            in = PartsOverlap(trig, _nearParts.data(), _nearParts.data() + _nearParts.size());
+            float partSlack = 0;
+            in = PartsOverlap(trig, _nearParts.data(), _nearParts.data() + _nearParts.size(), &partSlack);
+            slack = std::min(slack, partSlack);
         }
         auto at = std::lower_bound(now.begin(), now.end(), c, ById);
         const bool was = at != now.end() && *at == c;
         if (in && !was) now.insert(at, c);
         if (!in && was) now.erase(at);
+    }
+    trig->_holdBody = only && slack > 0 ? only : nullptr;
+    if (only) {
+        trig->_holdAt = ToVec(only->GetPosition());
+        trig->_holdAngle = only->GetAngle();
+        trig->_holdSlack = slack;
+        trig->_holdReach = Reach(only);
+        trig->_holdChanges = _codeChanges;
     }
 }
 
@@ -972,9 +1061,13 @@ void PhysicsWorld2D::UpdateTriggers() {
     for (Collider2D* trig : _triggers) {
         const TriggerLook look = LookNeeded(trig);
         if (look == TriggerLook::None) continue;
+        if (look == TriggerLook::Moving && Holds(trig)) continue;
         now.clear();
         b2Body* tb = trig->BodyHandle();
-        if (look == TriggerLook::Full) trig->_triggerCheckedAt = ~uint64_t{0};  // set again by a full look
+        if (look == TriggerLook::Full) {
+            trig->_triggerCheckedAt = ~uint64_t{0};  // set again by a full look
+            trig->_holdBody = nullptr;               // the trigger itself may have moved
+        }
         if (look == TriggerLook::Moving) {
             LookAtMovingOnly(trig, now);
         } else if (tb && tb->IsEnabled() && !trig->_fixtures.empty()) {

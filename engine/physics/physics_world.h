@@ -172,6 +172,7 @@ private:
     TriggerLook LookNeeded(const Collider2D* trig) const;
     bool CountsForTrigger(const Collider2D* trig, const b2Body* tb, const Collider2D* c) const;
     void LookAtMovingOnly(Collider2D* trig, std::vector<Collider2D*>& now);
+    bool Holds(const Collider2D* trig) const;
     // Counts what code did to bodies and shapes (made, moved, retyped, refiltered); a resting
     // trigger that saw the same count and no moving body near it has nothing new inside.
     uint64_t _codeChanges = 0;

@@ -271,6 +271,41 @@ TEST_F(PhysicsTest, PartsMovedInsideHooksAreRebuiltAfterTheStep) {
     EXPECT_NEAR(partTop, craft->position().y + 6.1f, 0.05f);
 }
 
+// A resting zone keeps its answers while the one body near it moves less than they can tolerate;
+// slow crossings and turns in place must still report every entry and exit on time.
+TEST_F(PhysicsTest, SlowAndTurningBodiesEnterAndLeaveOnTheStep) {
+    world()->SetGravity({0, 0});
+    GameObject* zone = TriggerBox({0, 0}, {2, 2});
+    auto* log = zone->AddComponent<ContactLog>();
+    Rigidbody2D* slow = Box({-3, 0}, {0.5f, 0.5f});
+    slow->SetDrag(0);
+    slow->SetVelocity({0.5f, 0});  // 1 cm a step
+    // A part ahead and above, passing over the zone: the body is near long before its box is.
+    GameObject* mast = GameObject::Create("Mast");
+    mast->transform()->SetParent(slow->transform(), false);
+    mast->transform()->SetLocalPosition({1.0f, 1.6f, 0});
+    mast->AddComponent<BoxCollider2D>()->SetSize({0.2f, 0.2f});
+    // The skins (1 cm on each) touch first when the centre is 1.27 short of the middle.
+    float enteredAt = 0, leftAt = 0;
+    for (int i = 0; i < 1000 && !leftAt; ++i) {
+        w.Frame(kStep);
+        if (!enteredAt && log->Count("TriggerEnter")) enteredAt = slow->position().x;
+        if (log->Count("TriggerExit")) leftAt = slow->position().x;
+    }
+    EXPECT_NEAR(enteredAt, -1.27f, 0.012f);
+    EXPECT_NEAR(leftAt, 1.27f, 0.012f);
+    slow->gameObject()->SetActive(false);
+    log->entries.clear();
+
+    // A stick turning in place by the zone's edge: its tip starts in, and dips in twice a turn.
+    Rigidbody2D* stick = Box({-1.3f, 0}, {1.0f, 0.1f});
+    stick->SetAngularDrag(0);
+    stick->SetAngularVelocity(90);  // a quarter turn a second
+    w.Frames(200);                  // one turn
+    EXPECT_EQ(log->Count("TriggerEnter"), 3);
+    EXPECT_EQ(log->Count("TriggerExit"), 2);
+}
+
 TEST_F(PhysicsTest, LayerMatrixKeepsIgnoredLayersApart) {
     world()->SetGravity({0, 0});
     const int trigger = ProjectSettings::Current().LayerIndex("Trigger");
