@@ -30,7 +30,10 @@ float AnimationCurve::Evaluate(float t) const {
     if (_keys.empty()) return 0.0f;
     if (t <= _keys.front().time) return _keys.front().value;
     if (t >= _keys.back().time) return _keys.back().value;
-    auto hi = std::upper_bound(_keys.begin(), _keys.end(), t, [](float x, const Keyframe& k) { return x < k.time; });
+    // Most curves are one segment; the search is for the rest.
+    auto hi = _keys.size() == 2 ? _keys.begin() + 1
+                                : std::upper_bound(_keys.begin(), _keys.end(), t,
+                                                   [](float x, const Keyframe& k) { return x < k.time; });
     const Keyframe& k1 = *hi;
     const Keyframe& k0 = *(hi - 1);
     const float dt = k1.time - k0.time;

@@ -1,6 +1,7 @@
 #include "engine/core/transform.h"
 
 #include <algorithm>
+#include <cstring>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -16,6 +17,9 @@ Quat Transform::EulerToQuat(const Vec3& d) {
 }
 
 namespace {
+const Quat kIdentityRotation(1, 0, 0, 0);
+const Vec3 kUnitScale(1);
+
 float Wrap360(float deg) {
     float r = std::fmod(deg, 360.0f);
     if (r < 0) r += 360.0f;
@@ -109,7 +113,12 @@ Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMat
 
 // Under parents that only move (most rigs and level roots), world placement is the parent chain's
 // positions added up in the matrix's own order: no matrix needs building to read or set it.
-bool Transform::PlainLocal() const { return _localRotation == Quat(1, 0, 0, 0) && _localScale == Vec3(1); }
+bool Transform::PlainLocal() const {
+    // Bitwise, as two wide compares: walks up the chain ask this of every ancestor. A negative
+    // zero reads as not plain and takes the matrices, which give the same numbers.
+    return std::memcmp(&_localRotation, &kIdentityRotation, sizeof(Quat)) == 0 &&
+           std::memcmp(&_localScale, &kUnitScale, sizeof(Vec3)) == 0;
+}
 
 bool Transform::ChainOnlyMoves() const {
     for (const Transform* t = this; t; t = t->_parent)

@@ -60,6 +60,7 @@ void TrackingCamera::FixedUpdate() {
 
 void TrackingCamera::CalcPositions() {
     const TrackingCameraSettings& s = *_settings;
+    _cameraPositionKnown = false;
     _targetPosition = TargetCenter();
     const Vec3 delta = _targetPosition - _followPosition;
     const float d = glm::length(delta);
@@ -80,6 +81,8 @@ void TrackingCamera::CalcPositions() {
         const Vec3 p = ct->position();
         const float z = s.Zoom(r);
         if (p.z != z) ct->SetPosition({p.x, p.y, z});
+        _cameraPosition = {p.x, p.y, z};
+        _cameraPositionKnown = true;
     }
 }
 
@@ -92,7 +95,9 @@ void TrackingCamera::OutrunPlacement() { Rig()->SetPosition(_outrunPosition); }
 
 void TrackingCamera::LookPlacement() {
     Transform* ct = _cameraTransform.Get();
-    const Vec3 aim = ct ? _outrunPosition - ct->position() : Vec3(0, 0, 1);
+    // Where the positions step just put the camera, unless it had none to put.
+    const Vec3 camera = _cameraPositionKnown ? _cameraPosition : ct ? ct->position() : Vec3(0);
+    const Vec3 aim = ct ? _outrunPosition - camera : Vec3(0, 0, 1);
     Rig()->SetPosition(_followPosition);
     if (ct && glm::length(aim) > 1e-6f) ct->SetRotation(glm::quatLookAtLH(glm::normalize(aim), Vec3(0, 1, 0)));
 }

@@ -86,6 +86,8 @@ private:
     Vec3 _targetPosition{0};
     Vec3 _followPosition{0};
     Vec3 _outrunPosition{0};
+    Vec3 _cameraPosition{0};  // the camera's world position as the last positions step left it
+    bool _cameraPositionKnown = false;
 };
 
 }  // namespace tf
