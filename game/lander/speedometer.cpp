@@ -9,14 +9,16 @@
 namespace tf {
 
 float NormalizeAngle360(float degrees) {
-    float a = std::fmod(degrees, 360.0f);
+    // Within a turn either way the remainder is the angle itself (exactly): no division needed.
+    float a = degrees > -360.0f && degrees < 360.0f ? degrees : std::fmod(degrees, 360.0f);
     if (a < 0) a += 360.0f;
     if (a >= 360.0f) a = 0;
     return a;
 }
 
 float ShortestAngleDelta(float fromDegrees, float toDegrees) {
-    float d = std::fmod(toDegrees - fromDegrees, 360.0f);
+    float d = toDegrees - fromDegrees;
+    if (!(d > -360.0f && d < 360.0f)) d = std::fmod(d, 360.0f);  // as above; NaN goes through fmod
     if (d < -180.0f) d += 360.0f;
     if (d >= 180.0f) d -= 360.0f;
     return d;
