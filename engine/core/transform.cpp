@@ -159,19 +159,46 @@ Quat Transform::ParentToLocal(const Quat& q) const {
     return _parent->_worldIsTranslation ? q : glm::inverse(_parent->_worldRotation) * q;
 }
 
-void Transform::SetPosition(const Vec3& p) { SetLocalPosition(ParentToLocal(p)); }
+void Transform::SetPosition(const Vec3& p) {
+    Vec3 above;
+    if (!_parent) {
+        _localPosition = p;
+    } else if (_parent->PlainChainPosition(above)) {
+        _localPosition = p - above;
+    } else {
+        _localPosition = ParentToLocal(p);
+    }
+    Invalidate(false);
+}
 
 Quat Transform::rotation() const {
     if (!_parent || _parent->ChainOnlyMoves()) return _localRotation;
     localToWorldMatrix();  // refreshes the cached world rotation with the matrix
     return _worldRotation;
 }
-void Transform::SetRotation(const Quat& q) { SetLocalRotation(ParentToLocal(q)); }
+void Transform::SetRotation(const Quat& q) {
+    // Under parents that only move the world rotation is the local one (and no copy of it is
+    // passed back through memory).
+    if (!_parent || _parent->ChainOnlyMoves()) {
+        SetLocalRotation(q);
+    } else {
+        SetLocalRotation(ParentToLocal(q));
+    }
+}
 Vec3 Transform::eulerAngles() const { return QuatToEuler(rotation()); }
 void Transform::SetEulerAngles(const Vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
-    _localPosition = ParentToLocal(p);
-    _localRotation = glm::normalize(ParentToLocal(q));
+    Vec3 above;
+    if (!_parent) {
+        _localPosition = p;
+        _localRotation = glm::normalize(q);
+    } else if (_parent->PlainChainPosition(above)) {  // one walk up for both
+        _localPosition = p - above;
+        _localRotation = glm::normalize(q);
+    } else {
+        _localPosition = ParentToLocal(p);
+        _localRotation = glm::normalize(ParentToLocal(q));
+    }
     Invalidate(false);
 }
 void Transform::Rotate(const Vec3& eulerDegrees) { SetLocalRotation(_localRotation * EulerToQuat(eulerDegrees)); }
