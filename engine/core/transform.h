@@ -89,10 +89,13 @@ private:
     Vec3 ParentToLocal(const Vec3& worldPoint) const;
     Quat ParentToLocal(const Quat& worldRotation) const;
 
+    // What walks up the chain read (placement, parent, pose stamp) shares one cache line.
     Vec3 _localPosition{0, 0, 0};
     Quat _localRotation{1, 0, 0, 0};
     Vec3 _localScale{1, 1, 1};
     Transform* _parent = nullptr;
+    uint64_t _poseStamp = 1;
+    uint64_t _scaleStamp = 1;
     std::vector<Transform*> _children;
     mutable Mat4 _world{1.0f};
     mutable Quat _worldRotation{1, 0, 0, 0};
@@ -101,8 +104,6 @@ private:
     mutable uint64_t _parentVersionSeen = 0;  // the parent's version it was built from
     static inline uint64_t s_worldVersions = 0;
     mutable bool _worldIsTranslation = false;  // world matrix is a pure move (no turn, unit scale)
-    uint64_t _poseStamp = 1;
-    uint64_t _scaleStamp = 1;
 };
 
 }  // namespace tf
