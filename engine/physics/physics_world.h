@@ -155,39 +155,40 @@ private:
     void MoveToOtherScene();
     Event MakeEvent(EventKind kind, Collider2D* a, Collider2D* b) const;
 
+    // What every step reads comes first, in as few cache lines as it fits; the layer table and
+    // the scratch lists after it.
     Scene& _scene;
-    PhysicsSettings2D _settings;
     std::unique_ptr<b2World> _world;
-    std::unique_ptr<Listener> _listener;
-    b2Body* _ground = nullptr;
     std::vector<Rigidbody2D*> _bodies;
     std::vector<Collider2D*> _colliders;
     std::vector<Collider2D*> _triggers;
-    std::vector<struct NearPart> _nearParts;  // scratch of the trigger pass, kept to save allocations
-    std::vector<Collider2D*> _nowInside;
     struct MovingBody;
     std::vector<MovingBody> _movingBodies;  // awake bodies with their boxes, for the trigger pass
+    std::vector<Joint2D*> _joints;
+    std::vector<Ref<Collider2D>> _pendingAttach;
+    std::vector<PairKey> _suspects;
+    std::vector<Event> _events;
+    // Counts what code did to bodies and shapes (made, moved, retyped, refiltered); a resting
+    // trigger that saw the same count and no moving body near it has nothing new inside.
+    uint64_t _codeChanges = 0;
+    uint64_t _seenReleases = 0;  // the scene's release count at the last look for leavers
+    uint64_t _layerEditsSeen = ~uint64_t{0};  // layers are compared again after any edit
+    bool _dispatching = false;
+    bool _stepping = false;
+    bool _settingsRead = false;
+    int _retyping = 0;
+    PhysicsSettings2D _settings;
+    std::unique_ptr<Listener> _listener;
+    b2Body* _ground = nullptr;
+    std::vector<struct NearPart> _nearParts;  // scratch of the trigger pass, kept to save allocations
+    std::vector<Collider2D*> _nowInside;
     std::vector<Collider2D*> _movingNear;
+    std::map<PairKey, CollisionPair> _pairs;
     enum class TriggerLook { None, Moving, Full };
     TriggerLook LookNeeded(const Collider2D* trig) const;
     bool CountsForTrigger(const Collider2D* trig, const b2Body* tb, const Collider2D* c) const;
     void LookAtMovingOnly(Collider2D* trig, std::vector<Collider2D*>& now);
     bool Holds(const Collider2D* trig) const;
-    // Counts what code did to bodies and shapes (made, moved, retyped, refiltered); a resting
-    // trigger that saw the same count and no moving body near it has nothing new inside.
-    uint64_t _codeChanges = 0;
-
-    std::vector<Joint2D*> _joints;
-    std::vector<Ref<Collider2D>> _pendingAttach;
-    std::map<PairKey, CollisionPair> _pairs;
-    std::vector<PairKey> _suspects;
-    int _retyping = 0;
-    std::vector<Event> _events;
-    bool _dispatching = false;
-    bool _stepping = false;
-    uint64_t _seenReleases = 0;  // the scene's release count at the last look for leavers
-    uint64_t _layerEditsSeen = ~uint64_t{0};  // layers are compared again after any edit
-    bool _settingsRead = false;
     static inline uint64_t s_box2dTicks = 0;
 };
 
