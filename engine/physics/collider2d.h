@@ -69,21 +69,21 @@ protected:
 private:
     friend class PhysicsWorld2D;
 
-    Vec2 _offset{0, 0};
-    bool _isTrigger = false;
-    float _density = 1;
-    float _friction = 0.4f;
-    float _bounciness = 0;
-
+    // What every step reads first; the shape settings and the built matrix after.
     PhysicsWorld2D* _world = nullptr;
     Rigidbody2D* _attached = nullptr;
     b2Body* _ownBody = nullptr;  // static body of a collider without a rigid body
-    std::vector<b2Fixture*> _fixtures;
     uint64_t _poseStamp = 0;
     uint64_t _scaleStamp = 0;
-    Mat4 _builtRelative{1.0f};
+    std::vector<b2Fixture*> _fixtures;
     int _builtLayer = 0;
+    bool _isTrigger = false;
     bool _warnedDegenerate = false;
+    Vec2 _offset{0, 0};
+    float _density = 1;
+    float _friction = 0.4f;
+    float _bounciness = 0;
+    Mat4 _builtRelative{1.0f};
     // Trigger bookkeeping: for a trigger, the colliders inside it that it owns the pair of; for
     // every collider, the triggers whose pair lists hold it.
     std::vector<Collider2D*> _inside;

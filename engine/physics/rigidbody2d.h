@@ -92,7 +92,14 @@ private:
     void ApplyMass();  // keeps an explicit mass after shape changes
     void Touched() { _sleepTimer = 0; }
 
+    // What every step reads first (one cache line), the settings after.
+    b2Body* _body = nullptr;
+    PhysicsWorld2D* _world = nullptr;
+    uint64_t _poseStamp = 0;
     RigidbodyType2D _bodyType = RigidbodyType2D::Dynamic;
+    float _sleepTimer = 0;
+    bool _hasMoveTarget = false, _hasMoveRotation = false;
+    bool _sleepMark = false;  // scratch for the sleep pass
     bool _simulated = true;
     float _mass = 1;
     bool _useAutoMass = false;
@@ -102,17 +109,10 @@ private:
     bool _freezeRotation = false;
     Vec2 _initialVelocity{0, 0};
     float _initialAngularVelocity = 0;
-
-    PhysicsWorld2D* _world = nullptr;
-    b2Body* _body = nullptr;
-    float _sleepTimer = 0;
-    uint64_t _poseStamp = 0;
-    bool _hasMoveTarget = false, _hasMoveRotation = false;
     Vec2 _moveTarget{0, 0};
     float _moveRotation = 0;
     Vec2 _velocityBeforeMove{0, 0};
     float _angularBeforeMove = 0;
-    bool _sleepMark = false;  // scratch for the sleep pass
 };
 
 }  // namespace tf
