@@ -51,6 +51,11 @@ void Transform::Invalidate(bool scaleChanged) {
     ++_poseStamp;
     if (scaleChanged) ++_scaleStamp;
     _localDirty = true;
+    if (_carriesPhysics) ++s_physicsPoseEdits;
+}
+
+void Transform::MarkCarriesPhysics() {
+    for (Transform* t = this; t && !t->_carriesPhysics; t = t->_parent) t->_carriesPhysics = true;
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {
@@ -306,6 +311,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         _localScale = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                            ps.z != 0 ? ws.z / ps.z : ws.z);
         _localPosition = _parent ? Vec3(_parent->worldToLocalMatrix() * Vec4(wp, 1.0f)) : wp;
+    }
+    if (_carriesPhysics) {
+        _carriesPhysics = false;  // marked again up the new chain
+        MarkCarriesPhysics();
     }
     Invalidate(true);
     if (go) go->OnParentChanged();

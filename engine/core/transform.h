@@ -75,6 +75,11 @@ public:
         return s;
     }
 
+    // Physics sits at or below this transform (set up the chain, never cleared): its moves are
+    // counted, so a physics world with no counted move since its last look has nothing to sync.
+    void MarkCarriesPhysics();
+    static uint64_t PhysicsPoseEdits() { return s_physicsPoseEdits; }
+
     static Quat EulerToQuat(const Vec3& degrees);
     static Vec3 QuatToEuler(const Quat& q);
 
@@ -100,6 +105,8 @@ private:
     mutable Mat4 _world{1.0f};
     mutable Quat _worldRotation{1, 0, 0, 0};
     mutable bool _localDirty = true;
+    bool _carriesPhysics = false;
+    static inline uint64_t s_physicsPoseEdits = 0;
     mutable uint64_t _worldVersion = 0;       // of the cached matrix
     mutable uint64_t _parentVersionSeen = 0;  // the parent's version it was built from
     static inline uint64_t s_worldVersions = 0;

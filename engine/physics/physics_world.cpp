@@ -250,6 +250,7 @@ void PhysicsWorld2D::AddBody(Rigidbody2D* rb) {
     NoteCodeChange();
     rb->_body = _world->CreateBody(&def);
     rb->_world = this;
+    t->MarkCarriesPhysics();
     rb->_poseStamp = t->PoseStamp();
     rb->_sleepTimer = 0;
     _bodies.push_back(rb);
@@ -307,6 +308,7 @@ void PhysicsWorld2D::AddCollider(Collider2D* c) {
     if (c->_world == this) return;
     EnsureSettings();
     c->_world = this;
+    c->transform()->MarkCarriesPhysics();
     c->_builtLayer = c->gameObject()->layer();
     _colliders.push_back(c);
     if (c->_isTrigger) _triggers.push_back(c);
@@ -585,11 +587,17 @@ void PhysicsWorld2D::Sync() {
         for (auto& ref : pending)
             if (Collider2D* c = ref.Get(); c && c->_world == this) Attach(c);
     }
-    for (Rigidbody2D* rb : _bodies)
-        if (rb->transform()->PoseStamp() != rb->_poseStamp) PushTransformToBody(rb);
+    // Only a counted move (of a transform carrying physics) or a layer edit can leave anything
+    // to do for bodies and colliders.
+    const bool posesEdited = Transform::PhysicsPoseEdits() != _poseEditsSeen;
+    _poseEditsSeen = Transform::PhysicsPoseEdits();
     const bool layersEdited = GameObject::LayerEdits() != _layerEditsSeen;
     _layerEditsSeen = GameObject::LayerEdits();
+    if (posesEdited)
+        for (Rigidbody2D* rb : _bodies)
+            if (rb->transform()->PoseStamp() != rb->_poseStamp) PushTransformToBody(rb);
     for (Collider2D* c : _colliders) {
+        if (!posesEdited && !layersEdited) break;
         Transform* t = c->transform();
         if (layersEdited && c->gameObject()->layer() != c->_builtLayer) {
             NoteCodeChange();
@@ -668,6 +676,10 @@ void PhysicsWorld2D::StepBy(float dt) {
 
 void PhysicsWorld2D::AfterStep() {
     if (_bodies.empty()) return;
+    // The poses written here are synced already (bodies and their parts are stamped below): when
+    // they are the only counted moves since the last sync, the next sync has nothing to look at.
+    const uint64_t editsBefore = Transform::PhysicsPoseEdits();
+    uint64_t ownEdits = 0;
     for (Rigidbody2D* rb : _bodies) {
         b2Body* b = rb->_body;
         if (!b || b->GetType() == b2_staticBody || !b->IsEnabled()) continue;
@@ -695,7 +707,10 @@ void PhysicsWorld2D::AfterStep() {
             Collider2D* c = ColliderOf(f);
             if (c->_fixtures.size() == 1 || c->_fixtures.front() == f) c->_poseStamp += added;  // once a collider
         }
+        ++ownEdits;  // the body's transform carries physics: one counted move
     }
+    if (_poseEditsSeen == editsBefore && Transform::PhysicsPoseEdits() == editsBefore + ownEdits)
+        _poseEditsSeen = editsBefore + ownEdits;
 }
 
 void PhysicsWorld2D::UpdateSleep(float dt) {

@@ -173,6 +173,7 @@ private:
     uint64_t _codeChanges = 0;
     uint64_t _seenReleases = 0;  // the scene's release count at the last look for leavers
     uint64_t _layerEditsSeen = ~uint64_t{0};  // layers are compared again after any edit
+    uint64_t _poseEditsSeen = ~uint64_t{0};   // likewise poses, after any counted move
     bool _dispatching = false;
     bool _stepping = false;
     bool _settingsRead = false;

@@ -306,6 +306,32 @@ TEST_F(PhysicsTest, SlowAndTurningBodiesEnterAndLeaveOnTheStep) {
     EXPECT_EQ(log->Count("TriggerExit"), 2);
 }
 
+// The sync skips its look at every shape while nothing carrying physics has moved; a move of any
+// ancestor, also one gained by re-parenting, must still reach the shapes.
+TEST_F(PhysicsTest, ShapesFollowTheirAncestorsAfterQuietSteps) {
+    world()->SetGravity({0, 0});
+    Rigidbody2D* body = Box({10, 10}, {0.5f, 0.5f});  // something awake, so steps run
+    body->SetVelocity({0.1f, 0});
+    GameObject* holder = GameObject::Create("Holder");
+    GameObject* wall = GameObject::Create("Wall", holder->transform());
+    auto* wallShape = wall->AddComponent<BoxCollider2D>();
+    wallShape->SetSize({1, 1});
+    w.Frames(5);
+    EXPECT_NEAR(wallShape->bounds().center().x, 0, 1e-4f);
+    holder->transform()->SetPosition({3, 0, 0});
+    w.Frame(kStep);
+    EXPECT_NEAR(wallShape->bounds().center().x, 3, 1e-4f);
+
+    GameObject* carrier = GameObject::Create("Carrier");  // never had physics below it
+    wall->transform()->SetParent(carrier->transform(), true);
+    w.Frames(3);
+    EXPECT_NEAR(wallShape->bounds().center().x, 3, 1e-4f);
+    carrier->transform()->SetPosition({0, -4, 0});
+    w.Frame(kStep);
+    EXPECT_NEAR(wallShape->bounds().center().y, -4, 1e-4f);
+    EXPECT_NEAR(wallShape->bounds().center().x, 3, 1e-4f);
+}
+
 TEST_F(PhysicsTest, LayerMatrixKeepsIgnoredLayersApart) {
     world()->SetGravity({0, 0});
     const int trigger = ProjectSettings::Current().LayerIndex("Trigger");
