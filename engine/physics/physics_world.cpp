@@ -596,28 +596,29 @@ void PhysicsWorld2D::Sync() {
     if (posesEdited)
         for (Rigidbody2D* rb : _bodies)
             if (rb->transform()->PoseStamp() != rb->_poseStamp) PushTransformToBody(rb);
-    for (Collider2D* c : _colliders) {
-        if (!posesEdited && !layersEdited) break;
-        Transform* t = c->transform();
-        if (layersEdited && c->gameObject()->layer() != c->_builtLayer) {
-            NoteCodeChange();
-            c->_builtLayer = c->gameObject()->layer();
-            for (b2Fixture* f : c->_fixtures) f->Refilter();
-        }
-        // A change of scale or parent moves the pose stamp too: one walk up the chain tells.
-        if (t->PoseStamp() == c->_poseStamp) continue;
-        if (c->_ownBody) {
-            const float cur = c->_ownBody->GetAngle();
-            NoteCodeChange();
-            c->_ownBody->SetTransform(ToB2(Vec2(t->position())), cur + WrapPi(Angle2D(t) - cur));
-        }
-        Transform* frame = c->_attached ? c->_attached->transform() : t;
-        const Mat4 rel = glm::inverse(Frame2D(frame)) * t->localToWorldMatrix();
-        if (!SameMatrix(rel, c->_builtRelative)) {
-            RebuildCollider(c);
-        } else {
-            c->_poseStamp = t->PoseStamp();
-            c->_scaleStamp = t->ScaleStamp();
+    if (posesEdited || layersEdited) {
+        for (Collider2D* c : _colliders) {
+            Transform* t = c->transform();
+            if (layersEdited && c->gameObject()->layer() != c->_builtLayer) {
+                NoteCodeChange();
+                c->_builtLayer = c->gameObject()->layer();
+                for (b2Fixture* f : c->_fixtures) f->Refilter();
+            }
+            // A change of scale or parent moves the pose stamp too: one walk up the chain tells.
+            if (t->PoseStamp() == c->_poseStamp) continue;
+            if (c->_ownBody) {
+                const float cur = c->_ownBody->GetAngle();
+                NoteCodeChange();
+                c->_ownBody->SetTransform(ToB2(Vec2(t->position())), cur + WrapPi(Angle2D(t) - cur));
+            }
+            Transform* frame = c->_attached ? c->_attached->transform() : t;
+            const Mat4 rel = glm::inverse(Frame2D(frame)) * t->localToWorldMatrix();
+            if (!SameMatrix(rel, c->_builtRelative)) {
+                RebuildCollider(c);
+            } else {
+                c->_poseStamp = t->PoseStamp();
+                c->_scaleStamp = t->ScaleStamp();
+            }
         }
     }
     for (Joint2D* j : _joints) {

@@ -15,7 +15,8 @@ struct FaceMeasure {
     float gap;
     float deepest;
 };
-FaceMeasure MeasureFaces(const b2PolygonShape& a, const b2Transform& xa, const b2PolygonShape& b, const b2Transform& xb) {
+FaceMeasure MeasureFaces(const b2PolygonShape& a, const b2Transform& xa, const b2PolygonShape& b,
+                         const b2Transform& xb) {
     const b2Transform x = b2MulT(xa, xb);  // b in a's frame
     b2Vec2 v[b2_maxPolygonVertices];
     float outside[b2_maxPolygonVertices];  // of each corner: its distance out of the plane it is farthest out of
@@ -51,7 +52,8 @@ float CentroidDepth(const b2PolygonShape& a, const b2Transform& xa, const b2Poly
 // A face gap never exceeds the true distance of the cores, and when no face of either separates
 // them the cores meet (two convex polygons); so do they when a corner of b is inside a. The
 // solver's own tolerance is far below the margins.
-PolygonTest TestPolygons(const b2PolygonShape& a, const b2Transform& xa, const b2PolygonShape& b, const b2Transform& xb) {
+PolygonTest TestPolygons(const b2PolygonShape& a, const b2Transform& xa, const b2PolygonShape& b,
+                         const b2Transform& xb) {
     const float skins = a.m_radius + b.m_radius + 1e-3f;
     const FaceMeasure m = MeasureFaces(a, xa, b, xb);
     if (m.gap > skins) return {Verdict::Apart, m.gap - skins};  // the distance shrinks no faster than they move
