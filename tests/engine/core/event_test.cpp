@@ -94,5 +94,31 @@ TEST(Ref, ReadsMissingOnceDestroyed) {
     EXPECT_EQ(rg.Get(), nullptr);
 }
 
+// Reads are answered from memory while nothing has died; a death in between, even of an object
+// not yet freed (its children go first), must be seen at once.
+class ParentWatcher : public Component {
+public:
+    Ref<Listener> parent;
+    bool* sawParentAtTeardown = nullptr;
+    ~ParentWatcher() override {
+        if (sawParentAtTeardown) *sawParentAtTeardown = static_cast<bool>(parent);
+    }
+};
+
+TEST(Ref, SeesADeathBeforeTheMemoryGoes) {
+    test::TestWorld w;
+    GameObject* go = GameObject::Create("parent");
+    Listener* l = go->AddComponent<Listener>();
+    auto* watcher = GameObject::Create("child", go->transform())->AddComponent<ParentWatcher>();
+    watcher->parent = l;
+    bool saw = true;
+    watcher->sawParentAtTeardown = &saw;
+    w.Frame(0);
+    EXPECT_TRUE(watcher->parent);  // the answer is now remembered
+    Destroy(go);
+    w.Frame(0);
+    EXPECT_FALSE(saw);
+}
+
 }  // namespace
 }  // namespace tf
