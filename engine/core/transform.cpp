@@ -153,15 +153,13 @@ Vec3 Transform::ParentToLocal(const Vec3& p) const {
     if (!_parent) return p;
     Vec3 above;
     if (_parent->PlainChainPosition(above)) return p - above;
-    const Mat4& pw = _parent->localToWorldMatrix();
-    if (_parent->_worldIsTranslation) return p - Vec3(pw[3]);
-    return Vec3(glm::affineInverse(pw) * Vec4(p, 1.0f));
+    return Vec3(glm::affineInverse(_parent->localToWorldMatrix()) * Vec4(p, 1.0f));
 }
 
 Quat Transform::ParentToLocal(const Quat& q) const {
     if (!_parent || _parent->ChainOnlyMoves()) return q;
-    _parent->localToWorldMatrix();
-    return _parent->_worldIsTranslation ? q : glm::inverse(_parent->_worldRotation) * q;
+    _parent->localToWorldMatrix();  // refreshes the parent's world rotation
+    return glm::inverse(_parent->_worldRotation) * q;
 }
 
 void Transform::SetPosition(const Vec3& p) {
