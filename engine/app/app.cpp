@@ -13,6 +13,7 @@
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
 #include "engine/platform/data_folder.h"
+#include "engine/platform/stop_signal.h"
 
 namespace tf {
 
@@ -141,7 +142,7 @@ HeadlessResult RunHeadlessLoop(Runtime& rt, const AppOptions& options) {
     const double limit = options.seconds.value_or(60.0);
     // Frames are counted rather than seconds summed so the run length does not drift.
     const uint64_t maxFrames = static_cast<uint64_t>(std::llround(limit / options.frameTime));
-    while (r.frames < maxFrames && !rt.QuitRequested()) {
+    while (r.frames < maxFrames && !rt.QuitRequested() && !StopSignal::Received()) {
         rt.Frame(dt);
         ++r.frames;
     }
@@ -181,6 +182,7 @@ bool WriteReport(const std::string& path, const nlohmann::json& j) {
 }  // namespace
 
 int RunApp(const AppOptions& options) {
+    StopSignal::Install();
     RuntimeConfig cfg;
     cfg.contentDir = options.contentDir;
     cfg.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;

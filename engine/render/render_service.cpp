@@ -17,6 +17,7 @@
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
 #include "engine/platform/sdl_events.h"
+#include "engine/platform/stop_signal.h"
 #include "engine/render/components.h"
 
 namespace tf {
@@ -181,7 +182,7 @@ int RunWindow(const AppOptions& options, Runtime& rt) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     while (!rt.QuitRequested()) {
-        if (!window->PumpEvents()) {
+        if (!window->PumpEvents() || StopSignal::Received()) {
             rt.RequestQuit();
             break;
         }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "game/data/player_data.h"
+#include "support/process.h"
 #include "tests/data/temp_data_folder.h"
 
 namespace tf {
@@ -63,12 +64,13 @@ TEST(PlayerDataCrashTest, KilledWhileSavingLoadsTheLastOrThePreviousSave) {
             close(fds[0]);
             SaveForever(fds[1]);
         }
+        test::Child saver(child, "the saving child");  // never left running, whatever fails below
         close(fds[1]);
         std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself, status " << status;
+        const std::optional<int> status = saver.Wait(10);
+        ASSERT_TRUE(status.has_value()) << "the saving child outlived SIGKILL";
+        ASSERT_TRUE(WIFSIGNALED(*status)) << "child ended by itself, " << test::DescribeStatus(*status);
 
         int32_t started = 0, value = 0;
         while (read(fds[0], &value, sizeof value) == sizeof value) started = value;

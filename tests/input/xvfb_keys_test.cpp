@@ -91,23 +91,8 @@ TEST(XvfbChild, DISABLED_KeysReachTheButtons) {
 
 TEST(InputXvfb, XdotoolKeysReachTheVirtualButtons) {
     if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
-    // Xvfb picks a free display and writes its number into the pipe.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x24",
-                                "-nolisten", "tcp"},
-                               {});
-    close(fds[1]);
-    ASSERT_GT(server, 0);
-    std::string display;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') display += c;
-    close(fds[0]);
-    if (display.empty()) {
-        kill(server, SIGTERM);
-        waitpid(server, nullptr, 0);
-        GTEST_SKIP() << "Xvfb did not start";
-    }
+    test::Xvfb x(640, 480);
+    if (x.display.empty()) GTEST_SKIP() << "Xvfb did not start";
 
     const std::string report = ::testing::TempDir() + "tf_xvfb_keys_" + std::to_string(getpid()) + ".txt";
     std::remove(report.c_str());
@@ -115,15 +100,17 @@ TEST(InputXvfb, XdotoolKeysReachTheVirtualButtons) {
     const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
     ASSERT_GT(n, 0);
     self[n] = 0;
-    const pid_t child = Spawn({self, "--gtest_filter=XvfbChild.DISABLED_KeysReachTheButtons", "--gtest_also_run_disabled_tests"},
-                              {"DISPLAY=:" + display, "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0",
-                               std::string(kReportVar) + "=" + report});
-    ASSERT_GT(child, 0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    std::vector<std::string> env = test::WindowEnv(x.display);
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    env.push_back(std::string(kReportVar) + "=" + report);
+    test::Child child(
+        Spawn({self, "--gtest_filter=XvfbChild.DISABLED_KeysReachTheButtons", "--gtest_also_run_disabled_tests"}, env),
+        "the key-reading child");
+    ASSERT_TRUE(child.started());
+    // Each step waits at most 5 s for its keys; a child past that has hung.
+    const std::optional<int> status = child.Wait(10.0 + 6.0 * static_cast<double>(std::size(kSteps)));
+    ASSERT_TRUE(status.has_value()) << "the key-reading child hung";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "child " << test::DescribeStatus(*status);
 
     std::ifstream in(report);
     std::vector<std::string> lines;

@@ -63,37 +63,24 @@ TEST(MenuXvfb, AMouseClickOnPlayOpensThePlanetList) {
         play = test::MenuSceneWorld::ScreenCentre(menu->PlayButton.Get());
     }
 
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24", "-nolisten", "tcp"},
-                               {});
-    close(fds[1]);
-    ASSERT_GT(server, 0);
-    std::string display;
-    char ch;
-    while (read(fds[0], &ch, 1) == 1 && ch != '\n') display += ch;
-    close(fds[0]);
-    if (display.empty()) {
-        kill(server, SIGTERM);
-        waitpid(server, nullptr, 0);
-        GTEST_SKIP() << "Xvfb did not start";
-    }
-    const std::string dpy = "DISPLAY=:" + display;
-    setenv("DISPLAY", (":" + display).c_str(), 1);
+    test::Xvfb x(kWidth, kHeight);
+    if (x.display.empty()) GTEST_SKIP() << "Xvfb did not start";
+    setenv("DISPLAY", (":" + x.display).c_str(), 1);
 
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("tf-menu-xvfb-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::filesystem::path log = dir / "data" / "thrustfall.log";
-    const pid_t game = Spawn({TF_GAME_EXE, "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
-                              "--lang", "en", "--data-dir", (dir / "data").string()},
-                             // The display's libraries stay out of the leak checker (the headless runs keep the game
-                             // itself under it); slow unwinding for their suppressions would stall the window.
-                             {dpy, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"},
-                             (dir / "game.txt").string());
-    ASSERT_GT(game, 0);
+    std::vector<std::string> env = test::WindowEnv(x.display);
+    // The display's libraries stay out of the leak checker (the headless runs keep the game itself
+    // under it).
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    test::Child game(Spawn({TF_GAME_EXE, "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "--lang",
+                            "en", "--data-dir", (dir / "data").string()},
+                           env, (dir / "game.txt").string()),
+                     "the game");
+    ASSERT_TRUE(game.started());
 
     // The default start is the menu scene, on its main menu.
     const bool shown = WaitForLine(log, "First frame of MainScene presented", 30);
@@ -109,14 +96,14 @@ TEST(MenuXvfb, AMouseClickOnPlayOpensThePlanetList) {
         EXPECT_TRUE(WaitForLine(log, "Planet list shown", 30)) << ReadAll(log);
     }
 
-    kill(game, SIGTERM);
-    int status = 0;
-    waitpid(game, &status, 0);
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
+    // SIGTERM ends the game as closing its window does.
+    kill(game.pid(), SIGTERM);
+    const std::optional<int> status = game.Wait(15);
     unsetenv("DISPLAY");
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "game status " << status << "\n"
-                                                              << ReadAll(dir / "game.txt");
+    ASSERT_TRUE(status.has_value()) << "the game hung after SIGTERM (still running 15 s later)\n"
+                                    << ReadAll(dir / "game.txt");
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << "game " << test::DescribeStatus(*status) << "\n" << ReadAll(dir / "game.txt");
     std::filesystem::remove_all(dir);
 }
 
