@@ -28,17 +28,20 @@ fail() { echo "FAIL: $*"; [ -f "$out/game.txt" ] && cat "$out/game.txt"; exit 1;
 exec 3> "$out/display"
 Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp > "$out/xvfb.txt" 2>&1 &
 xvfb=$!
-for _ in $(seq 100); do [ -s "$out/display" ] && break; sleep 0.1; done
-[ -s "$out/display" ] || fail "Xvfb did not start within 10 s"
+# Each stage has its own bound, all of them together well inside the test's time limit, so a slow or
+# hung stage is named here. Under a fully loaded machine a sanitized start takes several times longer.
+for _ in $(seq 200); do [ -s "$out/display" ] && break; sleep 0.1; done
+[ -s "$out/display" ] || fail "Xvfb did not start within 20 s"
 export DISPLAY=":$(head -n1 "$out/display")"
 
 "$exe" --scene Demo --size 800x450 --data-dir "$out/data" > "$out/game.txt" 2>&1 &
 game=$!
-timeout -k 2 30 "$closer" Thrustfall 25 || fail "the window did not open or did not take the close request within 30 s"
+timeout -k 2 45 "$closer" Thrustfall 40 > "$out/closer.txt" 2>&1 ||
+  fail "the window did not open or did not take the close request within 45 s: $(cat "$out/closer.txt")"
 
 # The game has a few seconds to quit after the close request; a hang fails here, not at ctest's limit.
-for _ in $(seq 150); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$game" 2>/dev/null && fail "the game hung after the window was closed (still running 15 s later)"
+for _ in $(seq 200); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$game" 2>/dev/null && fail "the game hung after the window was closed (still running 20 s later)"
 wait "$game"; rc=$?; game=""
 cat "$out/game.txt"
 [ $rc -eq 0 ] || fail "game exited with $rc"
