@@ -64,7 +64,7 @@ std::string Usage() {
            "  thrustfall --headless --scene NAME [--input FILE | --replay FILE | --autopilot] [--seconds S]\n"
            "             [--frame-time S] [--seed N] [--report FILE]\n"
            "  thrustfall --screenshot OUT.png [--scene NAME] [--input FILE] [--after S] [--size WxH]\n"
-           "  other: --record FILE, --content-dir DIR\n";
+           "  other: --record FILE, --content-dir DIR, --online ok|offline|fail|slow\n";
 }
 
 bool ParseArgs(int argc, const char* const* argv, AppOptions* o, std::string* error) {
@@ -87,7 +87,7 @@ bool ParseArgs(int argc, const char* const* argv, AppOptions* o, std::string* er
         } else if (a == "--autopilot") {
             o->autopilot = true;
         } else if (a == "--data-dir" || a == "--content-dir" || a == "--scene" || a == "--lang" || a == "--input" ||
-                   a == "--record" || a == "--replay" || a == "--report" || a == "--screenshot") {
+                   a == "--record" || a == "--replay" || a == "--report" || a == "--screenshot" || a == "--online") {
             if (!value(&v) || v.empty()) return fail(a + " needs a value");
             if (a == "--data-dir") o->dataDir = v;
             if (a == "--content-dir") o->contentDir = v;
@@ -95,6 +95,11 @@ bool ParseArgs(int argc, const char* const* argv, AppOptions* o, std::string* er
             if (a == "--lang") {
                 if (v != "en" && v != "ru") return fail("--lang takes en or ru, not " + v);
                 o->lang = v;
+            }
+            if (a == "--online") {
+                if (v != "ok" && v != "offline" && v != "fail" && v != "slow")
+                    return fail("--online takes ok, offline, fail or slow, not " + v);
+                o->online = v;
             }
             if (a == "--input") o->input = v;
             if (a == "--record") o->record = v;

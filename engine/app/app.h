@@ -5,6 +5,7 @@
 //   thrustfall --headless --scene NAME [--input FILE | --replay FILE | --autopilot] [--seconds S]
 //              [--frame-time S] [--seed N] [--report FILE]
 //   thrustfall --screenshot OUT.png [--scene NAME] [--input FILE] [--after S] [--size WxH]
+//   any mode: [--online ok|offline|fail|slow]
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -34,6 +35,8 @@ struct AppOptions {
     double after = 1.0;
     uint64_t seed = 0;
     std::string report;
+    // How the stand-in online service behaves: ok, offline, fail or slow; empty: ok.
+    std::string online;
 };
 
 // Exit statuses.

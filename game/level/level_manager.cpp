@@ -212,6 +212,7 @@ void LevelManager::SaveStatistic(int deaths) {
     const float distance = Statistic ? Statistic->Distance - _recordedDistance : 0;
     if (Statistic) _recordedDistance = Statistic->Distance;
     if (planet) PlayerData::IncrementPlanetStatistic(planet->PlanetId, deaths, distance > 0 ? distance : 0);
+    if (planet && LevelData) LevelData->StatisticChanged.Raise();
 }
 
 void LevelManager::ShowOutcomeLayer(const char* layerClass) {

@@ -63,6 +63,8 @@ public:
     Event<Lander*> LanderChanged;
     Event<StartPlatform*> StartPlatformChanged;
     Event<FinishPlatform*> FinishPlatformChanged;
+    // The level wrote a landing's or a crash's deaths and distance into the player's progress.
+    Event<> StatisticChanged;
 
     Lander* GetLander() const { return _lander.Get(); }
     StartPlatform* StartPlace() const { return _startPlatform.Get(); }
