@@ -15,6 +15,7 @@
 #include "game/level/loading_manager.h"
 #include "game/ui/level_navigation.h"
 #include "game/ui/result_menu_layer.h"
+#include "game/ui/tutorials.h"
 #include "support/test_world.h"
 
 namespace tf {
@@ -103,6 +104,18 @@ protected:
             }
         ASSERT_TRUE(WaitForScene(scene));
         ASSERT_TRUE(PressPlay());
+        CompleteTutorial();
+    }
+    // A first flight teaches the controls first: Next until the tutorial has gone.
+    void CompleteTutorial() {
+        for (int i = 0; i < 600; ++i) {
+            auto* t = FindObjectOfType<ControlTutorial>();
+            if (!t) return;
+            if (t->NextButton && t->NextButton->IsInteractable())
+                Tap(t->NextButton.Get());
+            else
+                Frames(1);
+        }
     }
 
     test::TestWorld w;
