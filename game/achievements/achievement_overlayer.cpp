@@ -110,6 +110,7 @@ void AchievementOverlayer::OnSceneUnloaded(Scene&) {
 }
 
 void AchievementOverlayer::Update() {
+    AchievementsWorkScope work;
     if (!_sceneChanged) return;
     _sceneChanged = false;
     tf::AchievementMessageBox* box = AchievementMessageBox.Get();

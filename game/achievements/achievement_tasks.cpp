@@ -90,6 +90,7 @@ void LandingAchievement::Observe(FinishPlatform* platform) {
 }
 
 void LandingAchievement::OnLanded(Lander* lander) {
+    AchievementsWorkScope work;
     FinishPlatform* platform = _platform.Get();
     if (!platform || !lander || !PlayData) return;
     // Only the level's own craft, and only while it lives: a wreck coming to rest is no landing.
@@ -157,6 +158,8 @@ Routine RotationAchievement::Watch(Ref<Rigidbody2D> body) {
     float total = 0;
     bool anticlockwise = true;
     for (;;) {
+        // One step's check, timed as achievement work (it ends before the wait below).
+        const uint64_t stepStart = cycle_clock::Now();
         b = body.Get();
         if (!b) co_return;
         const float angle = b->rotation();
@@ -188,6 +191,7 @@ Routine RotationAchievement::Watch(Ref<Rigidbody2D> body) {
                 co_return;
             }
         }
+        AchievementsManager::AddWork(cycle_clock::Now() - stepStart);
         co_await NextFixedStep{};
     }
 }
@@ -247,6 +251,7 @@ void PlanetStarsAchievement::OnTaskDisable() {
 }
 
 void PlanetStarsAchievement::OnResultChanged(const LevelResult&) {
+    AchievementsWorkScope work;
     const PlanetData* planet = GameDataAsset ? GameDataAsset->SelectedPlanetData() : nullptr;
     if (!planet) return;
     if (std::find(_planetsIds.begin(), _planetsIds.end(), planet->PlanetId) != _planetsIds.end()) Check();
@@ -292,6 +297,7 @@ float StatisticAchievement::Total() const {
 }
 
 void StatisticAchievement::Check() {
+    AchievementsWorkScope work;
     for (; _targetIdx < AchievementTargets.size(); ++_targetIdx) {
         const StatisticAchievementTarget& target = AchievementTargets[_targetIdx];
         if (Completed(target.Achievement)) continue;

@@ -88,7 +88,10 @@ void AchievementsManager::Start() {
     }
 }
 
-void AchievementsManager::Update() { SocialAdapter::Update(); }
+void AchievementsManager::Update() {
+    AchievementsWorkScope work;
+    SocialAdapter::Update();
+}
 
 void AchievementsManager::OnDestroy() {
     // Tasks outlive the manager (they are data); they must not go on unlocking into a new one.

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/cycle_clock.h"
 #include "engine/core/event.h"
 #include "engine/core/fields.h"
 #include "game/achievements/achievement_data.h"
@@ -54,6 +55,11 @@ public:
 
     SocialAchievementStorage* SocialStorage() const { return _socialStorage.get(); }
 
+    // Time spent watching and checking conditions (tasks, toast, service answers), for benchmarks.
+    static double WorkSeconds() { return cycle_clock::Seconds(s_workTicks); }
+    static void ResetWorkClock() { s_workTicks = 0; }
+    static void AddWork(uint64_t ticks) { s_workTicks += ticks; }
+
     void Start() override;
     void Update() override;
     void OnDestroy() override;
@@ -72,6 +78,16 @@ private:
     std::vector<AchievementData*> _catalogue;
     bool _initialized = false;
     bool _started = false;
+    static inline uint64_t s_workTicks = 0;
+};
+
+// Counts the time of its scope as achievement work.
+struct AchievementsWorkScope {
+    uint64_t start = cycle_clock::Now();
+    AchievementsWorkScope() = default;
+    AchievementsWorkScope(const AchievementsWorkScope&) = delete;
+    AchievementsWorkScope& operator=(const AchievementsWorkScope&) = delete;
+    ~AchievementsWorkScope() { AchievementsManager::AddWork(cycle_clock::Now() - start); }
 };
 
 }  // namespace tf
