@@ -18,6 +18,7 @@ endfunction()
 expect_exit2("unknown argument --bogus" --bogus)
 expect_exit2("--seconds takes" --headless --scene Demo --seconds soon)
 expect_exit2("--headless needs --scene" --headless)
+expect_exit2("--online takes ok, offline, fail or slow" --headless --scene Demo --online sometimes)
 expect_exit2("exclude each other" --headless --scene Demo --autopilot --replay r.json)
 expect_exit2("no scene named \"Nowhere\"" --headless --scene Nowhere --seconds 0 --data-dir ${OUT}/data)
 expect_exit2("content/scenes/Bad.json objects[0].components[0].type: unknown component type \"Nope\""
