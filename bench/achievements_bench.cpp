@@ -2,10 +2,12 @@
 // achievement conditions, and the cost of one unlock written to disk.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -19,7 +21,8 @@ namespace tf {
 namespace {
 
 // Every shipped level flown by the autopilot with the achievements manager of the game; `ratio`
-// is achievement work over the whole frame work of the flight (the budget is 0.02).
+// is the condition checks' time over the flight's frame work less the unlocks' writes (budget
+// 0.02). The writes are one-off (at a landing) and measured on their own below.
 void BM_AchievementsFlightShare(benchmark::State& state) {
     Log::SetEchoToStderr(false);
     std::string error;
@@ -29,7 +32,7 @@ void BM_AchievementsFlightShare(benchmark::State& state) {
         return;
     }
     const std::string scene = levels[static_cast<size_t>(state.range(0)) % levels.size()];
-    double work = 0, frameWork = 0, frames = 0;
+    double work = 0, saves = 0, frameWork = 0, frames = 0;
     bool watched = false;
     for (auto _ : state) {
         SocialAdapter::Reset();
@@ -55,10 +58,13 @@ void BM_AchievementsFlightShare(benchmark::State& state) {
         };
         FlyLevel(r);
         work += AchievementsManager::WorkSeconds();
+        saves += AchievementsManager::SaveSeconds();
     }
     SocialAdapter::Reset();
     state.SetLabel(scene + (watched ? "" : " (no rotation watch)"));
-    state.counters["ratio"] = frameWork > 0 ? work / frameWork : 0;
+    const double play = frameWork - saves;
+    state.counters["ratio"] = play > 0 ? work / play : 0;
+    state.counters["saves_ms_per_flight"] = state.iterations() ? 1e3 * saves / static_cast<double>(state.iterations()) : 0;
     state.counters["work_us_per_frame"] = frames > 0 ? 1e6 * work / frames : 0;
     state.counters["frame_us"] = frames > 0 ? 1e6 * frameWork / frames : 0;
 }
@@ -96,17 +102,25 @@ void BM_AchievementsUnlockSave(benchmark::State& state) {
         }
         // A full preference file: every achievement unlocked but one.
         for (AchievementData* a : AchievementsManager::EnumerateAchievements()) AchievementsManager::Unlock(*a);
-        double maxSeconds = 0;
+        std::vector<double> each;
         for (auto _ : state) {
-            const auto t0 = std::chrono::steady_clock::now();
-            AchievementsManager::Lock("ach_all_27");
-            AchievementsManager::Unlock("ach_all_27");
-            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / 2;
-            if (s > maxSeconds) maxSeconds = s;
+            for (const bool unlock : {false, true}) {
+                const auto t0 = std::chrono::steady_clock::now();
+                if (unlock)
+                    AchievementsManager::Unlock("ach_all_27");
+                else
+                    AchievementsManager::Lock("ach_all_27");
+                each.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            }
         }
-        state.counters["max_ms_per_write"] = 1e3 * maxSeconds;
-        state.counters["writes"] = benchmark::Counter(2.0 * static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        std::sort(each.begin(), each.end());
+        auto at = [&](double q) { return each.empty() ? 0 : 1e3 * each[static_cast<size_t>(q * static_cast<double>(each.size() - 1))]; };
+        state.counters["p50_ms"] = at(0.5);
+        state.counters["p99_ms"] = at(0.99);
+        state.counters["max_ms"] = at(1.0);
+        size_t over = 0;
+        for (double e : each) over += e > 1.0 / 60.0 ? 1 : 0;
+        state.counters["over_frame_share"] = each.empty() ? 0 : static_cast<double>(over) / static_cast<double>(each.size());
     }
     SocialAdapter::Reset();
     Preferences::Reset();

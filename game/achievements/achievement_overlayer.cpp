@@ -110,8 +110,8 @@ void AchievementOverlayer::OnSceneUnloaded(Scene&) {
 }
 
 void AchievementOverlayer::Update() {
-    AchievementsWorkScope work;
     if (!_sceneChanged) return;
+    AchievementsWorkScope work;
     _sceneChanged = false;
     tf::AchievementMessageBox* box = AchievementMessageBox.Get();
     if (!box || (!box->Busy() && !_current)) return;

@@ -152,14 +152,17 @@ void RotationAchievement::OnLanderDeath() { EndObservation(); }
 
 Routine RotationAchievement::Watch(Ref<Rigidbody2D> body) {
     const Rigidbody2D* b = body.Get();
-    if (!b) co_return;
+    if (!b || !FindPending(AchievementTargets, _targetIdx)) co_return;
     float start = b->rotation();
     float last = start;
     float total = 0;
     bool anticlockwise = true;
+    // Every target is judged by its own angle, the later ones too.
+    float targetAngle = AchievementTargets[_targetIdx].TargetAngle;
     for (;;) {
         // One step's check, timed as achievement work (it ends before the wait below).
         const uint64_t stepStart = cycle_clock::Now();
+        const uint64_t stepSaves = AchievementsManager::SaveTicks();
         b = body.Get();
         if (!b) co_return;
         const float angle = b->rotation();
@@ -174,24 +177,26 @@ Routine RotationAchievement::Watch(Ref<Rigidbody2D> body) {
             }
             last = angle;
         }
-        // Every target is judged by its own angle, the later ones too.
-        if (!FindPending(AchievementTargets, _targetIdx)) {
-            _observeRoutineLink.clear();
-            Stop();
-            co_return;
-        }
-        if (std::fabs(total) >= AchievementTargets[_targetIdx].TargetAngle) {
-            total = 0;
-            start = angle;
-            Reach(AchievementTargets[_targetIdx].Achievement);
-            ++_targetIdx;
-            if (!FindPending(AchievementTargets, _targetIdx)) {
+        if (std::fabs(total) >= targetAngle) {
+            // The record is read only here: a target completed meanwhile (a sync) is skipped, and
+            // the turn so far is measured against the next one instead.
+            const size_t current = _targetIdx;
+            bool pending = FindPending(AchievementTargets, _targetIdx);
+            if (pending && _targetIdx == current) {
+                total = 0;
+                start = angle;
+                Reach(AchievementTargets[_targetIdx].Achievement);
+                ++_targetIdx;
+                pending = FindPending(AchievementTargets, _targetIdx);
+            }
+            if (!pending) {
                 _observeRoutineLink.clear();
                 Stop();
                 co_return;
             }
+            targetAngle = AchievementTargets[_targetIdx].TargetAngle;
         }
-        AchievementsManager::AddWork(cycle_clock::Now() - stepStart);
+        AchievementsManager::AddWork((cycle_clock::Now() - stepStart) - (AchievementsManager::SaveTicks() - stepSaves));
         co_await NextFixedStep{};
     }
 }

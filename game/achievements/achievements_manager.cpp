@@ -130,7 +130,9 @@ void AchievementsManager::Synchronize() {
 void AchievementsManager::Unlock(const std::string& id) {
     AchievementsManager* m = Instance();
     if (!m) return;
+    const uint64_t t0 = cycle_clock::Now();
     m->_localStorage->Unlock(id);
+    s_saveTicks += cycle_clock::Now() - t0;
     m->_socialStorage->Unlock(id);
     m->AchievementReceived.Raise(id);
 }
@@ -138,7 +140,9 @@ void AchievementsManager::Unlock(const std::string& id) {
 void AchievementsManager::Lock(const std::string& id) {
     AchievementsManager* m = Instance();
     if (!m) return;
+    const uint64_t t0 = cycle_clock::Now();
     m->_localStorage->Lock(id);
+    s_saveTicks += cycle_clock::Now() - t0;
     m->_socialStorage->Lock(id);
 }
 

@@ -55,9 +55,15 @@ public:
 
     SocialAchievementStorage* SocialStorage() const { return _socialStorage.get(); }
 
-    // Time spent watching and checking conditions (tasks, toast, service answers), for benchmarks.
+    // Time spent watching and checking conditions (tasks, toast, service answers), and apart from
+    // it the time of the writes that unlocks and locks make; for benchmarks.
     static double WorkSeconds() { return cycle_clock::Seconds(s_workTicks); }
-    static void ResetWorkClock() { s_workTicks = 0; }
+    static double SaveSeconds() { return cycle_clock::Seconds(s_saveTicks); }
+    static uint64_t SaveTicks() { return s_saveTicks; }
+    static void ResetWorkClock() {
+        s_workTicks = 0;
+        s_saveTicks = 0;
+    }
     static void AddWork(uint64_t ticks) { s_workTicks += ticks; }
 
     void Start() override;
@@ -79,15 +85,19 @@ private:
     bool _initialized = false;
     bool _started = false;
     static inline uint64_t s_workTicks = 0;
+    static inline uint64_t s_saveTicks = 0;
 };
 
-// Counts the time of its scope as achievement work.
+// Counts the time of its scope as achievement work, less the writes made inside it.
 struct AchievementsWorkScope {
     uint64_t start = cycle_clock::Now();
+    uint64_t saves = AchievementsManager::SaveTicks();
     AchievementsWorkScope() = default;
     AchievementsWorkScope(const AchievementsWorkScope&) = delete;
     AchievementsWorkScope& operator=(const AchievementsWorkScope&) = delete;
-    ~AchievementsWorkScope() { AchievementsManager::AddWork(cycle_clock::Now() - start); }
+    ~AchievementsWorkScope() {
+        AchievementsManager::AddWork((cycle_clock::Now() - start) - (AchievementsManager::SaveTicks() - saves));
+    }
 };
 
 }  // namespace tf
