@@ -87,6 +87,9 @@ void HullSlider::Fields(FieldList<HullSlider>& f) {
     f.Add("RightSlider", &HullSlider::RightSlider);
     f.Add("Fills", &HullSlider::Fills);
     f.Add("SliderColor", &HullSlider::SliderColor);
+    f.Add("HealthyColor", &HullSlider::HealthyColor);
+    f.Add("WornColor", &HullSlider::WornColor);
+    f.Add("CriticalColor", &HullSlider::CriticalColor);
     f.Add("Rect", &HullSlider::Rect);
     f.Add("OriginalSize", &HullSlider::OriginalSize);
     f.Add("DeltaSize", &HullSlider::DeltaSize);
@@ -108,6 +111,12 @@ void HullSlider::OnDestroy() { _colorProgress.reset(); }
 
 float HullSlider::FlashStrength() const { return _colorProgress ? _colorProgress->Value() : 0.0f; }
 
+Color HullSlider::HullColor(float ratio) const {
+    if (ratio < 0.25f) return CriticalColor;
+    if (ratio < 0.5f) return WornColor;
+    return HealthyColor;
+}
+
 void HullSlider::Initialize(float value) {
     _value = value;
     ShowBars();
@@ -127,13 +136,20 @@ void HullSlider::ShowBars() {
     _left = _right = _value;
     if (LeftSlider) LeftSlider->SetValue(_value);
     if (RightSlider) RightSlider->SetValue(_value);
+    Paint(FlashStrength());
+}
+
+void HullSlider::Paint(float flash) {
+    const Color base = HullColor(_value);
+    const Color peak = SliderColor.Evaluate(flash);
+    _fillColor = Lerp(base, peak, flash);
+    for (auto& fill : Fills)
+        if (fill) fill->color = _fillColor;
 }
 
 void HullSlider::ColorProgress(float t) {
-    _fillColor = SliderColor.Evaluate(t);
+    Paint(t);
     _rectSize = _originalSize + DeltaSize * t;
-    for (auto& fill : Fills)
-        if (fill) fill->color = _fillColor;
     if (Rect) Rect->SetSizeDelta(_rectSize);
 }
 

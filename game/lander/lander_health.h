@@ -78,8 +78,8 @@ private:
     void SwapBodies();
 };
 
-// The twin-bar hull gauge: both bars show one value, and every loss flashes the fills and swells
-// the frame.
+// The twin-bar hull gauge: both bars show one value in the colour of the hull's state (healthy,
+// worn under half, critical under a quarter), and every loss flashes the fills and swells the frame.
 class HullSlider : public Component {
 public:
     static void Fields(FieldList<HullSlider>& f);
@@ -99,10 +99,16 @@ public:
     Color FillColor() const { return _fillColor; }
     Vec2 RectSize() const { return _rectSize; }
     float FlashStrength() const;
+    // The fill colour for a hull ratio when no flash runs.
+    Color HullColor(float ratio) const;
 
     Ref<Slider> LeftSlider, RightSlider;
     std::vector<Ref<Image>> Fills;
+    // The flash colour at flash strength t; the fill blends from the hull colour towards it.
     Gradient SliderColor = Gradient::Solid(Color::White());
+    Color HealthyColor{0.30f, 0.92f, 0.45f, 1};
+    Color WornColor{1.0f, 0.72f, 0.18f, 1};
+    Color CriticalColor{1.0f, 0.25f, 0.22f, 1};
     Ref<RectTransform> Rect;
     Vec2 OriginalSize{1, 1};  // the frame's size when there is no frame to measure
     Vec2 DeltaSize{0, 0};
@@ -112,6 +118,7 @@ public:
 private:
     void ColorProgress(float t);
     void ShowBars();
+    void Paint(float flash);
 
     Vec2 _originalSize{1, 1};
     float _value = 1;

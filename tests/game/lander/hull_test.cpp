@@ -116,12 +116,43 @@ TEST(HullSliderTest, FlashesOnlyOnALoss) {
     world.Frames(3);
     EXPECT_GT(s->FlashStrength(), 0.5f);
     EXPECT_GT(frame->sizeDelta().x, 220);
-    EXPECT_GT(fill->color.r - fill->color.g, 0.4f);
+    EXPECT_GT(fill->color.r, s->HealthyColor.r + 0.3f) << "towards the flash colour";
     world.Frames(30);  // up and back down again
     EXPECT_EQ(s->FlashStrength(), 0);
     EXPECT_FLOAT_EQ(frame->sizeDelta().x, 200);
-    EXPECT_FLOAT_EQ(fill->color.g, 1);
+    EXPECT_EQ(fill->color, s->HealthyColor) << "back to the hull's own colour";
     EXPECT_FLOAT_EQ(right->value(), 0.8f);
+}
+
+TEST(HullSliderTest, FillColourFollowsTheHull) {
+    test::TestWorld world;
+    GameObject* go = GameObject::Create("Gauge");
+    auto* fill = GameObject::Create("Fill", go->transform())->AddComponent<Image>();
+    auto* s = go->AddComponent<HullSlider>();
+    s->Fills = {fill};
+    struct Case {
+        float ratio;
+        Color HullSlider::*colour;
+        const char* name;
+    };
+    const Case cases[] = {
+        {1.0f, &HullSlider::HealthyColor, "full"},       {0.5f, &HullSlider::HealthyColor, "half"},
+        {0.49f, &HullSlider::WornColor, "under half"},   {0.25f, &HullSlider::WornColor, "a quarter"},
+        {0.24f, &HullSlider::CriticalColor, "under a quarter"}, {0.0f, &HullSlider::CriticalColor, "empty"},
+    };
+    s->Initialize(1.0f);
+    EXPECT_EQ(fill->color, s->HealthyColor);
+    for (const Case& c : cases) {
+        s->SetValue(c.ratio);
+        world.Frames(40);  // past any flash
+        EXPECT_EQ(fill->color, s->*c.colour) << c.name;
+        EXPECT_EQ(s->FillColor(), s->*c.colour) << c.name;
+    }
+    // a repair back over half turns the bar green again without a flash
+    s->SetValue(0.9f);
+    EXPECT_EQ(fill->color, s->HealthyColor);
+    EXPECT_NE(s->HealthyColor, s->WornColor);
+    EXPECT_NE(s->WornColor, s->CriticalColor);
 }
 
 TEST(InventoryTest, ResetEmptiesTheSlotAndTheTank) {
