@@ -1,5 +1,7 @@
 #include "game/level/level_manager.h"
 
+#include <cmath>
+
 #include <glm/geometric.hpp>
 
 #include "engine/app/app.h"
@@ -10,10 +12,13 @@
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
 #include "engine/core/time.h"
+#include "engine/physics/rigidbody2d.h"
 #include "engine/platform/analytics.h"
 #include "game/data/player_data.h"
 #include "game/lander/lander_controller.h"
 #include "game/lander/lander_health.h"
+#include "game/level/level_bounds.h"
+#include "game/ui/result_menu_layer.h"
 
 namespace tf {
 
@@ -41,6 +46,20 @@ void LevelStatistic::FixedUpdate() {
     _lastPosition = p;
 }
 
+// ---- stranded craft ----
+
+bool StrandedWatch::Step(float dt, float speed, float spinDegrees, float rotationDegrees, bool controlsHeld) {
+    float tilt = std::fmod(std::fabs(rotationDegrees), 360.0f);
+    if (tilt > 180.0f) tilt = 360.0f - tilt;
+    const bool still = speed < StillSpeed && std::fabs(spinDegrees) < StillSpin;
+    if (still && (tilt > TiltLimit || controlsHeld)) {
+        _time += dt;
+    } else {
+        _time = 0;
+    }
+    return _time >= Delay;
+}
+
 // ---- controller ----
 
 void LevelManager::Fields(FieldList<LevelManager>& f) {
@@ -52,6 +71,10 @@ void LevelManager::Fields(FieldList<LevelManager>& f) {
     f.Add("GameData", &LevelManager::GameData);
     f.Add("LevelData", &LevelManager::LevelData);
     f.Add("Statistic", &LevelManager::Statistic);
+    f.Add("Bounds", &LevelManager::Bounds);
+    f.Add("FailScreenDelay", &LevelManager::FailScreenDelay);
+    f.Add("ResultScreenDelay", &LevelManager::ResultScreenDelay);
+    f.Add("StrandedDelay", &LevelManager::StrandedDelay);
 }
 
 namespace {
@@ -74,6 +97,7 @@ void LevelManager::Init() {
     if (!GameSpace)
         if (GameObject* space = GameObject::Find("Space")) GameSpace = space->transform();
     if (!Statistic) Statistic = GetComponent<LevelStatistic>();
+    if (!Bounds) Bounds = FindObjectOfType<LevelBounds>();
     _contentOk = CheckContent();
     if (!_contentOk) return;
     SelectCatalogueEntry();
@@ -153,6 +177,19 @@ void LevelManager::Update() {
     if (_state == LevelState::Other) UpdateReport();
 }
 
+void LevelManager::FixedUpdate() {
+    Lander* lander = _lander.Get();
+    if (_state != LevelState::Other || !lander) return;
+    LanderHealth* health = lander->Health.Get();
+    Rigidbody2D* body = lander->_rigidbody.Get();
+    if (!body || !health || !health->IsAlive()) return;
+    _stranded.Delay = StrandedDelay;
+    const bool controls = lander->EngineOn() || lander->LeftThrusterOn() || lander->RightThrusterOn();
+    if (_stranded.Step(Time::FixedDeltaTime(), glm::length(body->velocity()), body->angularVelocity(),
+                       body->rotation(), controls))
+        OnStranded();
+}
+
 LevelResult LevelManager::CalculateResult() const {
     LevelResult result;
     bool allComplete = true;
@@ -194,17 +231,33 @@ void LevelManager::OnLanded(Lander* lander) {
     _state = LevelState::Won;
     UpdateReport();
     _report.stars = result.Score();
-    ShowOutcomeLayer("ResultMenuLayer");
+    ShowOutcomeLayer("ResultMenuLayer", ResultScreenDelay);
 }
 
 void LevelManager::OnDead(Damageable*) {
+    if (_state != LevelState::Other) return;
+    _failReason = Bounds && Bounds->LostOutOfRange() ? "range" : "hull";
+    Fail(1);
+}
+
+// The craft is whole but cannot fly on: the flight is over all the same, and no crash is counted.
+void LevelManager::OnStranded() {
+    if (Lander* lander = _lander.Get())
+        if (auto* controller = lander->GetComponent<LanderController>()) controller->SetEnabled(false);
+    _failReason = "stranded";
+    Fail(0);
+}
+
+void LevelManager::Fail(int deaths) {
     if (Statistic) Statistic->Stop();
-    SaveStatistic(1);
+    SaveStatistic(deaths);
     PlayerData::SaveAtEndOfFrame();
     if (FinishPlace) FinishPlace->Landed.Remove(this, &LevelManager::OnLanded);
     _state = LevelState::Fail;
     UpdateReport();
-    ShowOutcomeLayer("FailMenuLayer");
+    if (LayersManager* layers = LayerManager.Get())
+        if (auto* fail = layers->GetLayer<FailMenuLayer>()) fail->SetReason(_failReason);
+    ShowOutcomeLayer("FailMenuLayer", FailScreenDelay);
 }
 
 void LevelManager::SaveStatistic(int deaths) {
@@ -215,11 +268,16 @@ void LevelManager::SaveStatistic(int deaths) {
     if (planet && LevelData) LevelData->StatisticChanged.Raise();
 }
 
-void LevelManager::ShowOutcomeLayer(const char* layerClass) {
-    if (LayersManager* layers = LayerManager.Get()) {
-        layers->Hide(layers->Find("IngameMenuLayer"));
-        layers->ShowByName(layerClass);
-    }
+// The pause button goes at once; the end screen waits until the wreck and its explosion, or the
+// touchdown, have been seen.
+void LevelManager::ShowOutcomeLayer(const char* layerClass, float delay) {
+    if (LayersManager* layers = LayerManager.Get()) layers->Hide(layers->Find("IngameMenuLayer"));
+    StartRoutine(ShowOutcomeLayerAfter(layerClass, delay));
+}
+
+Routine LevelManager::ShowOutcomeLayerAfter(std::string layerClass, float delay) {
+    if (delay > 0) co_await WaitSeconds{delay};
+    if (LayersManager* layers = LayerManager.Get()) layers->ShowByName(layerClass);
     // A headless run of a level on its own ends once its end screen is up.
     Runtime* rt = Runtime::Current();
     if (rt && rt->config().headless && gameObject()->scene() &&

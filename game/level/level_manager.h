@@ -1,7 +1,9 @@
 #pragma once
 // The level controller: wires the level together, spawns the lander at the start platform, and
-// waits for the lander to come to rest on the finish platform (won) or to die (lost); then rates,
-// records, saves and shows the result or fail screen. Leaving the level reports the outcome.
+// waits for the lander to come to rest on the finish platform (won), to die (lost, also when it
+// strays out of the level's bounds) or to lie stranded where it cannot fly on; then rates,
+// records, saves and shows the result or fail screen, once the player has seen how it ended.
+// Leaving the level reports the outcome.
 #include <string>
 #include <vector>
 
@@ -19,6 +21,25 @@
 namespace tf {
 
 class Damageable;
+class LevelBounds;
+
+// Tells when a craft lies still where it cannot fly on: on its side or roof, or held fast while
+// its controls fire. Upright and idle is a pilot resting, not a stranded craft.
+class StrandedWatch {
+public:
+    float StillSpeed = 0.1f;  // metres per second
+    float StillSpin = 5.0f;   // degrees per second
+    float TiltLimit = 60.0f;  // degrees from upright
+    float Delay = 3.0f;       // seconds
+
+    // One physics step; true once the craft has lain stranded for Delay seconds on end.
+    bool Step(float dt, float speed, float spinDegrees, float rotationDegrees, bool controlsHeld);
+    float StrandedTime() const { return _time; }
+    void Reset() { _time = 0; }
+
+private:
+    float _time = 0;
+};
 
 // Flight distance and time of the level's lander.
 class LevelStatistic : public Component {
@@ -59,15 +80,23 @@ public:
     tf::GameData* GameData = nullptr;
     LevelPlayData* LevelData = nullptr;
     Ref<LevelStatistic> Statistic;
+    Ref<LevelBounds> Bounds;
+    // How long the end of a flight is seen before its screen covers it.
+    float FailScreenDelay = 1.2f;
+    float ResultScreenDelay = 1.0f;
+    float StrandedDelay = 3.0f;
 
     static void Fields(FieldList<LevelManager>& f);
 
     void Awake() override;
     void Start() override;
     void Update() override;
+    void FixedUpdate() override;
     void OnDestroy() override;
 
     LevelState State() const { return _state; }
+    // Why the flight failed: "hull", "range" or "stranded"; empty while it has not.
+    const std::string& FailReason() const { return _failReason; }
     Lander* SpawnedLander() const { return _lander.Get(); }
     LevelResult CalculateResult() const;
     // What the last level played in this run came to.
@@ -79,8 +108,11 @@ private:
     void Spawn();
     void OnLanded(Lander* lander);
     void OnDead(Damageable* damageable);
+    void OnStranded();
+    void Fail(int deaths);
     void SaveStatistic(int deaths);
-    void ShowOutcomeLayer(const char* layerClass);
+    void ShowOutcomeLayer(const char* layerClass, float delay);
+    Routine ShowOutcomeLayerAfter(std::string layerClass, float delay);
     void UpdateReport();
     void SelectCatalogueEntry();
     bool CheckContent();
@@ -89,6 +121,8 @@ private:
     Ref<Lander> _lander;
     LevelState _state = LevelState::Other;
     bool _contentOk = true;
+    std::string _failReason;
+    StrandedWatch _stranded;
     // The flight's distance goes into the planet statistic once, however often it lands again.
     float _recordedDistance = 0;
     static inline LevelRunReport _report;

@@ -134,6 +134,23 @@ void FailMenuLayer::Awake() {
     if (Button* b = MenuButton.Get()) b->onClick.Add(this, &FailMenuLayer::Menu);
 }
 
+void FailMenuLayer::SetReason(const std::string& reason) {
+    struct Texts {
+        const char *reason, *header, *description;
+    };
+    static constexpr Texts kTexts[] = {
+        {"hull", "fail.header", "fail.description"},
+        {"range", "fail.header", "fail.range.description"},
+        {"stranded", "fail.stranded.header", "fail.stranded.description"},
+    };
+    for (const Texts& t : kTexts) {
+        if (reason != t.reason) continue;
+        if (LocalizedText* h = Header.Get()) h->SetTextId(t.header);
+        if (LocalizedText* d = Description.Get()) d->SetTextId(t.description);
+        return;
+    }
+}
+
 void FailMenuLayer::OnDestroy() {
     for (Ref<Button>* r : {&RepeatButton, &MenuButton})
         if (Button* b = r->Get()) b->onClick.RemoveAll(this);

@@ -6,6 +6,7 @@
 #include "game/data/game_data.h"
 #include "game/ui/base_layer.h"
 #include "game/ui/buttons_panel.h"
+#include "game/ui/localized_text.h"
 #include "game/ui/result_panel.h"
 
 namespace tf {
@@ -52,13 +53,15 @@ private:
     bool _leaving = false;
 };
 
-// The end screen after the lander is lost: Repeat and Menu.
+// The end screen after the lander is lost: why, then Repeat and Menu.
 class FailMenuLayer : public BaseLayer {
 public:
     Ref<ButtonsPanel> Buttons;
     Ref<Button> RepeatButton;
     Ref<Button> MenuButton;
     tf::GameData* GameData = nullptr;
+    Ref<LocalizedText> Header;
+    Ref<LocalizedText> Description;
 
     static void Fields(FieldList<FailMenuLayer>& f) {
         f.Inherit<BaseLayer>();
@@ -66,7 +69,12 @@ public:
         f.Add("RepeatButton", &FailMenuLayer::RepeatButton);
         f.Add("MenuButton", &FailMenuLayer::MenuButton);
         f.Add("GameData", &FailMenuLayer::GameData);
+        f.Add("Header", &FailMenuLayer::Header);
+        f.Add("Description", &FailMenuLayer::Description);
     }
+
+    // "hull" (the wreck), "range" (flown out of the level's bounds) or "stranded".
+    void SetReason(const std::string& reason);
 
     void Awake() override;
     void OnDestroy() override;

@@ -6,11 +6,15 @@
 #include "engine/core/asset.h"
 #include "engine/core/gameobject.h"
 #include "engine/core/registry.h"
+#include "engine/core/transform.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/platform/analytics.h"
 #include "game/data/player_data.h"
 #include "game/lander/lander_health.h"
+#include "game/level/level_bounds.h"
 #include "game/level/level_manager.h"
+#include "game/ui/result_menu_layer.h"
+#include "game/ui/localized_text.h"
 #include "support/test_world.h"
 
 namespace tf {
@@ -178,6 +182,173 @@ TEST_F(LevelPlay, ACraftOnItsRoofLandsAndOneAsleepElsewhereDoesNot) {
     w.Frames(60);
     EXPECT_TRUE(stray->GetComponent<Rigidbody2D>()->IsSleeping());
     EXPECT_EQ(strayLandings, 0);
+}
+
+// ---- how a flight ends when it does not land ----
+
+TEST(StrandedWatchTest, OnlyAStillCraftOffItsFeetOrHeldFastIsStranded) {
+    struct Case {
+        float speed, spin, rotation;
+        bool controls, stranded;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, 90.0f, false, true, "on its side"},
+        {0.0f, 0.0f, -90.0f, false, true, "on its other side"},
+        {0.0f, 0.0f, 180.0f, false, true, "on its roof"},
+        {0.0f, 0.0f, 540.0f, false, true, "on its roof after turning round"},
+        {0.0f, 0.0f, 0.0f, false, false, "upright and idle: resting"},
+        {0.0f, 0.0f, 350.0f, false, false, "a little tilted after a full turn"},
+        {0.0f, 0.0f, 45.0f, false, false, "leaning on a slope"},
+        {0.0f, 0.0f, 0.0f, true, true, "upright, firing, going nowhere"},
+        {0.5f, 0.0f, 90.0f, false, false, "sliding on its side"},
+        {0.0f, 20.0f, 90.0f, false, false, "rolling over"},
+    };
+    for (const Case& c : cases) {
+        StrandedWatch watch;
+        watch.Delay = 3;
+        bool stranded = false;
+        for (int i = 0; i < 149; ++i) stranded = watch.Step(0.02f, c.speed, c.spin, c.rotation, c.controls);
+        EXPECT_FALSE(stranded) << c.what << ": not before the delay";
+        stranded = watch.Step(0.02f, c.speed, c.spin, c.rotation, c.controls);
+        stranded = watch.Step(0.02f, c.speed, c.spin, c.rotation, c.controls) || stranded;
+        EXPECT_EQ(stranded, c.stranded) << c.what;
+    }
+    StrandedWatch watch;
+    watch.Delay = 1;
+    for (int i = 0; i < 40; ++i) watch.Step(0.02f, 0, 0, 180, false);
+    watch.Step(0.02f, 2.0f, 0, 180, false);  // a shove: the count starts over
+    EXPECT_EQ(watch.StrandedTime(), 0.0f);
+    for (int i = 0; i < 40; ++i) EXPECT_FALSE(watch.Step(0.02f, 0, 0, 180, false));
+}
+
+TEST(LevelBoundsTest, LostOnlyBeyondTheMarginOnEverySide) {
+    LevelBounds b;
+    b.Min = {-10, -5};
+    b.Max = {30, 40};
+    b.LostMargin = 20;
+    struct Case {
+        Vec2 p;
+        bool inside, lost;
+    };
+    const Case cases[] = {
+        {{0, 0}, true, false},     {{-10, -5}, true, false},  {{-29.9f, 0}, false, false},
+        {{-30.1f, 0}, false, true}, {{50.1f, 0}, false, true}, {{0, -25.1f}, false, true},
+        {{0, 59.9f}, false, false}, {{0, 60.1f}, false, true}, {{0, 1e6f}, false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(b.Contains(c.p), c.inside) << c.p.x << ", " << c.p.y;
+        EXPECT_EQ(b.IsLost(c.p), c.lost) << c.p.x << ", " << c.p.y;
+    }
+}
+
+class LevelEnding : public LevelPlay {
+protected:
+    FailMenuLayer* FailLayer() { return FindObjectOfType<FailMenuLayer>(true); }
+    ResultMenuLayer* ResultLayer() { return FindObjectOfType<ResultMenuLayer>(true); }
+    // Puts the spawned craft down away from the pad at an angle.
+    void PlaceOffThePad(LevelManager* lm, float degrees) {
+        Transform* t = lm->SpawnedLander()->transform();
+        t->SetPosition(Vec3(9, 0.5f, 0));
+        t->SetRotation(Transform::EulerToQuat({0, 0, degrees}));
+    }
+    int FramesUntilFailed(LevelManager* lm, int maxFrames) {
+        int frames = 0;
+        while (lm->State() == LevelState::Other && frames < maxFrames) {
+            w.Frame();
+            ++frames;
+        }
+        return frames;
+    }
+    static std::string TextIdOf(const Ref<LocalizedText>& text) { return text ? text->TextId() : ""; }
+};
+
+TEST_F(LevelEnding, ACraftOnItsSideOffThePadOffersTheRestartAfterAWhile) {
+    LevelManager* lm = Load("LandHere");
+    PlaceOffThePad(lm, 90);
+    const int frames = FramesUntilFailed(lm, 600);
+    ASSERT_EQ(lm->State(), LevelState::Fail);
+    EXPECT_EQ(lm->FailReason(), "stranded");
+    EXPECT_GE(frames * 0.02f, lm->StrandedDelay) << "a few seconds still first";
+    EXPECT_LE(frames * 0.02f, lm->StrandedDelay + 3.0f);
+    EXPECT_TRUE(lm->SpawnedLander()->Health->IsAlive()) << "stranded, not wrecked";
+    EXPECT_EQ(PlayerData::GetPlanetStatistic(planet->PlanetId).Deaths, 0) << "no crash is counted";
+    EXPECT_EQ(LevelManager::RunReport().outcome, "failed");
+    w.Frames(100);
+    FailMenuLayer* fail = FailLayer();
+    ASSERT_NE(fail, nullptr);
+    EXPECT_EQ(fail->State(), ShowHideState::Shown);
+    EXPECT_EQ(TextIdOf(fail->Header), "fail.stranded.header");
+    EXPECT_EQ(TextIdOf(fail->Description), "fail.stranded.description");
+}
+
+TEST_F(LevelEnding, AnUprightIdleCraftOffThePadIsLeftAlone) {
+    LevelManager* lm = Load("LandHere");
+    PlaceOffThePad(lm, 0);
+    w.Frames(500);
+    EXPECT_EQ(lm->State(), LevelState::Other);
+    EXPECT_EQ(lm->FailReason(), "");
+}
+
+TEST_F(LevelEnding, ACraftFarOutsideTheBoundsIsLostThroughItsHull) {
+    LevelManager* lm = Load("LandHere");
+    auto* bounds = GameObject::Create("Bounds")->AddComponent<LevelBounds>();
+    bounds->Min = {-12, -6};
+    bounds->Max = {12, 20};
+    bounds->LostMargin = 10;
+    lm->Bounds = bounds;
+    Lander* lander = lm->SpawnedLander();
+    std::vector<std::string> seen;
+    lander->Health->Died().Add([&](Damageable*) { seen.push_back("died"); });
+    lander->transform()->SetPosition(Vec3(0, 25, 0));  // out of bounds, inside the margin
+    w.Frames(5);
+    EXPECT_EQ(lm->State(), LevelState::Other);
+    lander->transform()->SetPosition(Vec3(0, 31, 0));  // straight up for ever
+    w.Frames(3);
+    ASSERT_EQ(lm->State(), LevelState::Fail);
+    EXPECT_EQ(seen, std::vector<std::string>{"died"}) << "the hull's own death, once";
+    EXPECT_FALSE(lander->Health->IsAlive());
+    EXPECT_EQ(lm->FailReason(), "range");
+    EXPECT_EQ(PlayerData::GetPlanetStatistic(planet->PlanetId).Deaths, 1);
+    w.Frames(100);
+    FailMenuLayer* fail = FailLayer();
+    ASSERT_NE(fail, nullptr);
+    EXPECT_EQ(TextIdOf(fail->Header), "fail.header");
+    EXPECT_EQ(TextIdOf(fail->Description), "fail.range.description");
+}
+
+TEST_F(LevelEnding, AWreckIsSeenBeforeTheFailScreenCoversIt) {
+    LevelManager* lm = Load("LandHere");
+    w.Frames(10);
+    lm->SpawnedLander()->Health->Kill();
+    ASSERT_EQ(lm->State(), LevelState::Fail);
+    EXPECT_EQ(lm->FailReason(), "hull");
+    FailMenuLayer* fail = FailLayer();
+    ASSERT_NE(fail, nullptr);
+    const int seenFrames = static_cast<int>(lm->FailScreenDelay / 0.02f) - 2;
+    for (int i = 0; i < seenFrames; ++i) {
+        w.Frame();
+        ASSERT_EQ(fail->State(), ShowHideState::Hidden) << "covered after " << (i + 1) * 0.02f << " s";
+    }
+    EXPECT_GE(lm->FailScreenDelay, 0.9f) << "about a second of the wreck and its explosion";
+    w.Frames(4);
+    EXPECT_NE(fail->State(), ShowHideState::Hidden) << "then the screen comes";
+    EXPECT_EQ(TextIdOf(fail->Description), "fail.description");
+}
+
+TEST_F(LevelEnding, TheTouchdownIsSeenBeforeTheResultScreen) {
+    LevelManager* lm = Load("LandHere");
+    ASSERT_TRUE(RunUntilOutcome(lm));
+    ASSERT_EQ(lm->State(), LevelState::Won);
+    ResultMenuLayer* result = ResultLayer();
+    ASSERT_NE(result, nullptr);
+    const int seenFrames = static_cast<int>(lm->ResultScreenDelay / 0.02f) - 2;
+    for (int i = 0; i < seenFrames; ++i) {
+        w.Frame();
+        ASSERT_EQ(result->State(), ShowHideState::Hidden) << "covered after " << (i + 1) * 0.02f << " s";
+    }
+    w.Frames(4);
+    EXPECT_NE(result->State(), ShowHideState::Hidden);
 }
 
 }  // namespace
