@@ -220,7 +220,27 @@ void Mixer::Mix(float* out, int frames) {
     std::lock_guard lock(_mutex);
     for (Voice& v : _voices)
         if (v.alive && v.playing && !v.paused) MixVoice(v, out, frames);
-    for (int k = 0; k < 2 * frames; ++k) out[k] = std::clamp(out[k], -1.0f, 1.0f);
+    Limit(out, frames);
+}
+
+void Mixer::Limit(float* out, int frames) {
+    // The gain's distance below 1 decays; kept as a distance, so float steps never stall short of 1.
+    const auto keep = static_cast<float>(std::exp(-1.0 / (kRelease * _rate)));
+    float cut = _limiterCut;
+    for (int f = 0; f < frames; ++f) {
+        float& l = out[2 * f];
+        float& r = out[2 * f + 1];
+        cut = cut < 1e-6f ? 0.0f : cut * keep;
+        const float peak = std::max(std::fabs(l), std::fabs(r));
+        if (peak * (1.0f - cut) > kCeiling) cut = 1.0f - kCeiling / peak;
+        if (cut > 0.0f) {
+            l *= 1.0f - cut;
+            r *= 1.0f - cut;
+        }
+        if (!std::isfinite(l)) l = 0;
+        if (!std::isfinite(r)) r = 0;
+    }
+    _limiterCut = cut;
 }
 
 }  // namespace tf

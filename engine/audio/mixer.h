@@ -54,7 +54,11 @@ public:
     void SetTime(VoiceId id, double seconds);
 
     // Adds every voice into `frames` stereo frames (out holds 2 × frames floats, overwritten).
+    // A sum that would go over kCeiling is turned down at once and let back up over kRelease
+    // seconds, both channels together; anything quieter passes untouched.
     void Mix(float* out, int frames);
+    static constexpr float kCeiling = 0.794f;  // -2 dBFS, room for the peaks between samples
+    static constexpr double kRelease = 0.08;
     // Moves every voice on as if `seconds` of sound had been mixed, without making any.
     void Advance(double seconds);
 
@@ -78,7 +82,10 @@ private:
     void MoveOn(Voice& v, double clipFrames);
 
     mutable std::mutex _mutex;
+    void Limit(float* out, int frames);
+
     int _rate;
+    float _limiterCut = 0;  // how far the limiter's gain stands below 1
     std::vector<Voice> _voices;
     std::vector<uint32_t> _free;
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/audio/audio_device.h"
@@ -194,6 +196,40 @@ TEST(Mixer, StaleVoicesAreIgnored) {
     m.SetClip(b, MakeSilentClip("empty"));
     m.Play(b);
     EXPECT_FALSE(m.IsPlaying(b));
+}
+
+TEST(Mixer, ALoudSumIsHeldUnderTheCeilingAndAQuietOneIsUntouched) {
+    Mixer m;
+    VoiceId a = m.CreateVoice(), b = m.CreateVoice();
+    m.SetClip(a, ConstantClip(0.5, 0.3f));
+    m.SetClip(b, ConstantClip(0.25, 0.6f));
+    m.SetLoop(a, true);
+    m.Play(a);
+    std::vector<float> quiet = MixFrames(m, 480);
+    for (float x : quiet) ASSERT_EQ(x, 0.3f) << "under the ceiling the sum passes exactly";
+    m.Play(b);  // 0.9 together, over the ceiling
+    std::vector<float> loud = MixFrames(m, 4800);
+    float peak = 0;
+    for (float x : loud) peak = std::max(peak, std::fabs(x));
+    EXPECT_LE(peak, Mixer::kCeiling);
+    EXPECT_NEAR(loud[2 * 4799], Mixer::kCeiling, 1e-4) << "held at the ceiling, not pumped below it";
+    // once the loud voice has gone the level comes back within a few release times
+    MixFrames(m, 12000 - 4800);
+    EXPECT_NEAR(MixFrames(m, 48000 / 2).back(), 0.3f, 1e-3);
+    MixFrames(m, 48000 / 2);
+    for (float x : MixFrames(m, 480)) ASSERT_EQ(x, 0.3f) << "and then passes exactly again";
+    // one voice far over full scale and one with a broken sample cannot make the output unsafe
+    Mixer hot;
+    VoiceId h = hot.CreateVoice();
+    auto clip = std::make_shared<AudioClip>();
+    clip->samples.assign(4800, 3.0f);
+    clip->samples[10] = std::numeric_limits<float>::infinity();
+    hot.SetClip(h, clip);
+    hot.Play(h);
+    for (float x : MixFrames(hot, 4800)) {
+        ASSERT_TRUE(std::isfinite(x));
+        ASSERT_LE(std::fabs(x), Mixer::kCeiling);
+    }
 }
 
 }  // namespace
