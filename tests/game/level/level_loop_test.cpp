@@ -81,11 +81,12 @@ protected:
         for (int f = 0; f < 6000 && alive && lm->State() == LevelState::Other; ++f) Frames(1);
         return alive.Get();
     }
-    // The result screen's button, once it can be pressed.
+    // The result screen's button, once the screen is up and it can be pressed.
     Button* ResultButton(Ref<Button> ResultMenuLayer::*which) {
         for (int i = 0; i < 400; ++i) {
             auto* r = FindObjectOfType<ResultMenuLayer>();
-            if (r && (r->*which) && (r->*which)->IsInteractable()) return (r->*which).Get();
+            if (r && r->State() == ShowHideState::Shown && (r->*which) && (r->*which)->IsInteractable())
+                return (r->*which).Get();
             Frames(1);
         }
         return nullptr;
