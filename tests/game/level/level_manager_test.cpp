@@ -12,6 +12,7 @@
 #include "game/data/player_data.h"
 #include "game/lander/lander_health.h"
 #include "game/level/level_bounds.h"
+#include "game/level/terrain.h"
 #include "game/level/level_manager.h"
 #include "game/ui/result_menu_layer.h"
 #include "game/ui/localized_text.h"
@@ -240,6 +241,60 @@ TEST(LevelBoundsTest, LostOnlyBeyondTheMarginOnEverySide) {
         EXPECT_EQ(b.Contains(c.p), c.inside) << c.p.x << ", " << c.p.y;
         EXPECT_EQ(b.IsLost(c.p), c.lost) << c.p.x << ", " << c.p.y;
     }
+}
+
+// Whether any triangle of the mesh covers the point.
+bool Covers(const ColorMesh& mesh, Vec2 p) {
+    auto side = [](Vec2 a, Vec2 b, Vec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const Vec2 a = mesh.positions[static_cast<size_t>(mesh.indices[i])];
+        const Vec2 b = mesh.positions[static_cast<size_t>(mesh.indices[i + 1])];
+        const Vec2 c = mesh.positions[static_cast<size_t>(mesh.indices[i + 2])];
+        const float d1 = side(a, b, p), d2 = side(b, c, p), d3 = side(c, a, p);
+        if ((d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0)) return true;
+    }
+    return false;
+}
+
+TEST(LevelBoundsTest, RockIsDrawnBeyondTheWallsAndUnderTheFloorButNotInTheSky) {
+    test::TestWorld world;
+    auto* palette = AssetDatabase::Create<PlanetPalette>("Rock");
+    auto* b = GameObject::Create("Bounds")->AddComponent<LevelBounds>();
+    b->Min = {-16, -12};
+    b->Max = {29, 50};
+    b->Palette = palette;
+    b->Reach = 300;
+    const ColorMesh& mesh = b->Mesh();
+    struct Case {
+        Vec2 p;
+        bool rock;
+        const char* where;
+    };
+    const Case cases[] = {
+        {{-17, 0}, true, "just past the left wall"},   {{-250, 45}, true, "far left, under the walls' top"},
+        {{30, 0}, true, "just past the right wall"},    {{250, -200}, true, "far right and low"},
+        {{5, -13}, true, "under the floor"},           {{5, -280}, true, "deep under the floor"},
+        {{5, 10}, false, "inside the area"},           {{-40, 60}, false, "sky over the left wall"},
+        {{5, 200}, false, "sky over the level"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Covers(mesh, c.p), c.rock) << c.where;
+    for (size_t i = 0; i < mesh.colors.size(); ++i)
+        if (Covers(mesh, mesh.positions[i]) && mesh.positions[i].y < b->Max.y - 1) {
+            EXPECT_EQ(mesh.colors[i], palette->Fill) << "the rock is the terrain's own fill";
+            break;
+        }
+}
+
+TEST(LevelBoundsTest, ABadAreaOrMarginRefusesTheFileNamingEachField) {
+    test::TestWorld world(test::FixtureDir("core/content"));
+    std::vector<LoadError> errors;
+    EXPECT_FALSE(world.rt.LoadSceneFile("scenes/BadBounds.json", "BadBounds", -1, &errors));
+    std::string all;
+    for (const LoadError& e : errors) all += e.ToString() + "\n";
+    EXPECT_EQ(errors.size(), 3u) << all;
+    EXPECT_NE(all.find("objects[0].components[0].Area"), std::string::npos) << all;
+    EXPECT_NE(all.find("objects[1].components[0].LostMargin"), std::string::npos) << all;
+    EXPECT_NE(all.find("objects[2].components[0].Area"), std::string::npos) << all;
 }
 
 class LevelEnding : public LevelPlay {

@@ -23,6 +23,7 @@
 #include "game/camera/tracking_camera.h"
 #include "game/data/game_data.h"
 #include "game/data/player_data.h"
+#include "game/level/level_bounds.h"
 #include "game/level/level_manager.h"
 #include "game/level/level_route.h"
 #include "game/level/level_types.h"
@@ -138,6 +139,22 @@ TEST_P(ShippedLevel, IsACompleteLevelWithAClearRoute) {
                 EXPECT_GT(DistanceToSegment(a, c, d), 1.2f) << "waypoint " << i << " is too close to rock";
             }
     }
+
+    // Its bounds hold the pads, the route and all its rock, and the rock beyond them is drawn.
+    auto* bounds = FindObjectOfType<LevelBounds>();
+    ASSERT_NE(bounds, nullptr) << "the level file gives its bounds";
+    EXPECT_NE(bounds->Palette, nullptr);
+    EXPECT_GT(bounds->Reach, 50.0f);
+    EXPECT_FALSE(bounds->Mesh().indices.empty());
+    EXPECT_TRUE(bounds->Contains(spawn));
+    EXPECT_TRUE(bounds->Contains(pad));
+    for (Vec2 w : route->Waypoints) EXPECT_TRUE(bounds->Contains(w)) << w.x << ", " << w.y;
+    for (const auto& outline : rock)
+        for (Vec2 p : outline) EXPECT_TRUE(bounds->Contains(p)) << "rock at " << p.x << ", " << p.y;
+    EXPECT_GE(bounds->LostMargin, 10.0f) << "room to fly over the walls before contact is lost";
+    auto* manager = FindObjectOfType<LevelManager>();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->Bounds.Get(), bounds);
 
     // The level runs: the controller is content, the lander is spawned on the start pad.
     world.Frames(10);
