@@ -48,11 +48,11 @@ void LevelStatistic::FixedUpdate() {
 
 // ---- stranded craft ----
 
-bool StrandedWatch::Step(float dt, float speed, float spinDegrees, float rotationDegrees, bool controlsHeld) {
+bool StrandedWatch::Step(float dt, float speed, float spinDegrees, float rotationDegrees, bool engineFiring) {
     float tilt = std::fmod(std::fabs(rotationDegrees), 360.0f);
     if (tilt > 180.0f) tilt = 360.0f - tilt;
     const bool still = speed < StillSpeed && std::fabs(spinDegrees) < StillSpin;
-    if (still && (tilt > TiltLimit || controlsHeld)) {
+    if (still && (tilt > TiltLimit || engineFiring)) {
         _time += dt;
     } else {
         _time = 0;
@@ -184,9 +184,8 @@ void LevelManager::FixedUpdate() {
     Rigidbody2D* body = lander->_rigidbody.Get();
     if (!body || !health || !health->IsAlive()) return;
     _stranded.Delay = StrandedDelay;
-    const bool controls = lander->EngineOn() || lander->LeftThrusterOn() || lander->RightThrusterOn();
     if (_stranded.Step(Time::FixedDeltaTime(), glm::length(body->velocity()), body->angularVelocity(),
-                       body->rotation(), controls))
+                       body->rotation(), lander->EngineOn()))
         OnStranded();
 }
 

@@ -24,7 +24,8 @@ class Damageable;
 class LevelBounds;
 
 // Tells when a craft lies still where it cannot fly on: on its side or roof, or held fast while
-// its controls fire. Upright and idle is a pilot resting, not a stranded craft.
+// its main engine fires. Upright and idle is a pilot resting, and a side thruster alone may not
+// move a craft on flat ground: neither is a stranded craft.
 class StrandedWatch {
 public:
     float StillSpeed = 0.1f;  // metres per second
@@ -33,7 +34,7 @@ public:
     float Delay = 3.0f;       // seconds
 
     // One physics step; true once the craft has lain stranded for Delay seconds on end.
-    bool Step(float dt, float speed, float spinDegrees, float rotationDegrees, bool controlsHeld);
+    bool Step(float dt, float speed, float spinDegrees, float rotationDegrees, bool engineFiring);
     float StrandedTime() const { return _time; }
     void Reset() { _time = 0; }
 

@@ -190,7 +190,7 @@ TEST_F(LevelPlay, ACraftOnItsRoofLandsAndOneAsleepElsewhereDoesNot) {
 TEST(StrandedWatchTest, OnlyAStillCraftOffItsFeetOrHeldFastIsStranded) {
     struct Case {
         float speed, spin, rotation;
-        bool controls, stranded;
+        bool engine, stranded;
         const char* what;
     };
     const Case cases[] = {
@@ -201,7 +201,7 @@ TEST(StrandedWatchTest, OnlyAStillCraftOffItsFeetOrHeldFastIsStranded) {
         {0.0f, 0.0f, 0.0f, false, false, "upright and idle: resting"},
         {0.0f, 0.0f, 350.0f, false, false, "a little tilted after a full turn"},
         {0.0f, 0.0f, 45.0f, false, false, "leaning on a slope"},
-        {0.0f, 0.0f, 0.0f, true, true, "upright, firing, going nowhere"},
+        {0.0f, 0.0f, 0.0f, true, true, "upright, engine firing, going nowhere"},
         {0.5f, 0.0f, 90.0f, false, false, "sliding on its side"},
         {0.0f, 20.0f, 90.0f, false, false, "rolling over"},
     };
@@ -209,10 +209,10 @@ TEST(StrandedWatchTest, OnlyAStillCraftOffItsFeetOrHeldFastIsStranded) {
         StrandedWatch watch;
         watch.Delay = 3;
         bool stranded = false;
-        for (int i = 0; i < 149; ++i) stranded = watch.Step(0.02f, c.speed, c.spin, c.rotation, c.controls);
+        for (int i = 0; i < 149; ++i) stranded = watch.Step(0.02f, c.speed, c.spin, c.rotation, c.engine);
         EXPECT_FALSE(stranded) << c.what << ": not before the delay";
-        stranded = watch.Step(0.02f, c.speed, c.spin, c.rotation, c.controls);
-        stranded = watch.Step(0.02f, c.speed, c.spin, c.rotation, c.controls) || stranded;
+        stranded = watch.Step(0.02f, c.speed, c.spin, c.rotation, c.engine);
+        stranded = watch.Step(0.02f, c.speed, c.spin, c.rotation, c.engine) || stranded;
         EXPECT_EQ(stranded, c.stranded) << c.what;
     }
     StrandedWatch watch;
