@@ -106,6 +106,12 @@ Thrust Autopilot::Step(const CraftView& craft, float dt) {
     return Fly(craft, wanted, tilt, dt);
 }
 
+float Autopilot::LegSpeed(size_t i) const {
+    float cruise = std::max(0.5f, _plan.cruiseSpeed);
+    if (i < _plan.speedLimits.size() && _plan.speedLimits[i] > 0) cruise = std::max(0.3f, std::min(cruise, _plan.speedLimits[i]));
+    return cruise;
+}
+
 Vec2 Autopilot::RouteVelocity(const CraftView& craft) {
     const std::vector<Vec2>& wp = _plan.waypoints;
     const Vec2 p = craft.position;
@@ -118,7 +124,7 @@ Vec2 Autopilot::RouteVelocity(const CraftView& craft) {
         return {0, 0};
     }
     const Vec2 target = wp[_next];
-    const float cruise = std::max(0.5f, _plan.cruiseSpeed);
+    const float cruise = LegSpeed(_next);
     Vec2 u = target - _segmentStart;
     const float length = glm::length(u);
     u = length > 1e-3f ? u / length : Direction(target - p);
@@ -131,7 +137,7 @@ Vec2 Autopilot::RouteVelocity(const CraftView& craft) {
     if (_next + 1 < wp.size()) {
         const Vec2 nextDir = Direction(wp[_next + 1] - target);
         const float turn = glm::dot(u, nextDir);
-        endSpeed = cruise * std::clamp(0.3f + 0.7f * turn, 0.3f, 1.0f);
+        endSpeed = std::min(cruise, LegSpeed(_next + 1)) * std::clamp(0.3f + 0.7f * turn, 0.3f, 1.0f);
     }
     const float remaining = std::max(0.0f, glm::length(target - p) - 0.5f * _plan.tolerance);
     const float speed = std::min(cruise, std::sqrt(endSpeed * endSpeed + 2 * _tuning.brakeAccel * remaining));
@@ -173,8 +179,10 @@ Thrust Autopilot::Fly(const CraftView& craft, Vec2 wantedVelocity, float tiltLim
     _integral = ClampLength(_integral + error * (k.integralGain * dt), 2.5f);
     const Vec2 accel = ClampLength(error * k.velocityGain + _integral, k.maxAccel);
     // The push wanted from the craft: the acceleration plus what holds it against gravity.
-    Vec2 push = accel + Vec2(0, k.gravity);
-    push.y = std::max(push.y, 0.25f * k.gravity);
+    // Gravity as the craft feels it now: a low-gravity field needs less to hover, a heavy one more.
+    const float g = k.gravity * (std::isfinite(craft.gravityScale) ? craft.gravityScale : 1.0f);
+    Vec2 push = accel + Vec2(0, g);
+    push.y = std::max(push.y, 0.25f * std::max(g, 0.0f));
     const float wantedAngle = std::clamp(glm::degrees(std::atan2(-push.x, push.y)), -tiltLimit, tiltLimit);
 
     // Attitude: a turn rate toward the wanted lean, from where the craft will be when the

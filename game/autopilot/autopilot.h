@@ -21,6 +21,8 @@ struct CraftView {
     Vec2 velocity{0, 0};  // units per second
     float angle = 0;      // degrees, counter-clockwise from upright
     float spin = 0;       // degrees per second, counter-clockwise positive
+    // How strongly gravity pulls the craft now, as a share of the level's (fields change it).
+    float gravityScale = 1;
 };
 
 // What the pilot wants fired. Left turns the craft clockwise, Right counter-clockwise, both push
@@ -38,6 +40,8 @@ struct FlightPlan {
     std::vector<Vec2> waypoints;
     float tolerance = 1.5f;
     float cruiseSpeed = 4.0f;
+    // Highest speed on the leg that ends at waypoint i; none, or 0 or less, for the cruise speed.
+    std::vector<float> speedLimits;
     // Top centre of the landing pad, when the level shows one. Without it the craft sets down
     // straight below the last waypoint, on whatever it finds.
     std::optional<Vec2> pad;
@@ -84,6 +88,9 @@ public:
     size_t Waypoint() const { return _next; }
     const FlightPlan& Plan() const { return _plan; }
     const AutopilotTuning& Tuning() const { return _tuning; }
+
+    // The cruise speed on the leg to waypoint i.
+    float LegSpeed(size_t i) const;
 
 private:
     Vec2 RouteVelocity(const CraftView& craft);

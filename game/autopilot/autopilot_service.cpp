@@ -10,6 +10,8 @@
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider2d.h"
+#include "engine/physics/rigidbody2d.h"
+#include "game/autopilot/route_speed_limits.h"
 #include "game/data/game_settings.h"
 #include "game/lander/speedometer.h"
 #include "game/level/level_route.h"
@@ -65,6 +67,7 @@ bool AutopilotService::BeginFlight(Transform* craft) {
     plan.waypoints = route->Waypoints;
     plan.tolerance = route->Tolerance;
     plan.cruiseSpeed = route->CruiseSpeed;
+    if (auto* limits = route->GetComponent<RouteSpeedLimits>()) plan.speedLimits = limits->SpeedLimits;
     plan.pad = PadTop();
     const Vec3 p = craft->position();
     _pilot.Begin(std::move(plan), Vec2(p.x, p.y));
@@ -106,6 +109,8 @@ void AutopilotService::EndFrame() {
     view.velocity = meter->Velocity;
     view.angle = glm::degrees(std::atan2(-up.x, up.y));
     view.spin = meter->RotationSpeed;
+    // What the gravity overlay shows a player: the pull on the craft right now.
+    if (auto* body = craft->GetComponent<Rigidbody2D>()) view.gravityScale = body->gravityScale();
     const Thrust thrust = _pilot.Step(view, dt);
     Input::State().SetScriptedHolds(ButtonsFor(thrust, GameSettings::InverseControl()));
     _status.phase = PhaseName(_pilot.Phase());

@@ -59,44 +59,47 @@ void CollisionDamager::OnDamageableDeath(Damageable* damageable) {
     _damageables.erase(damageable);
 }
 
+void TriggerDamager::Awake() {
+    _area = GetComponent<RigidbodyTriggerArea>();
+    if (!_area) _area = gameObject()->AddComponent<RigidbodyTriggerArea>();
+    _area->BodyEnter.Add(this, &TriggerDamager::BodyEnter);
+    _area->BodyExit.Add(this, &TriggerDamager::BodyExit);
+}
+
 void TriggerDamager::OnEnable() {
     _damageStrategy = IgnoreDefence ? DamageCommands::IgnoreDefenceDamage : DamageCommands::DefaultDamage;
+    // Bodies that are inside already are hurt from now on, as if they had just come in: a
+    // damager switched off and on again (a fire jet) still burns what stands in it.
+    if (RigidbodyTriggerArea* area = _area.Get())
+        for (Rigidbody2D* body : area->Bodies()) BodyEnter(body);
 }
 
-void TriggerDamager::OnDisable() {
-    _rigidbodys.clear();
-    _inside.clear();
-}
+void TriggerDamager::OnDisable() { _rigidbodys.clear(); }
 
-// Bodies, not colliders, enter and leave: a body counts from its first collider in to its last out.
-void TriggerDamager::OnTriggerEnter2D(Collider2D& other) {
-    Rigidbody2D* body = other.attachedRigidbody();
-    if (!body) return;
-    if (_inside[body]++ == 0) BodyEnter(body);
-}
-
-void TriggerDamager::OnTriggerExit2D(Collider2D& other) {
-    Rigidbody2D* body = other.attachedRigidbody();
-    auto it = body ? _inside.find(body) : _inside.end();
-    if (it == _inside.end()) return;
-    if (--it->second <= 0) {
-        _inside.erase(it);
-        BodyExit(body);
+void TriggerDamager::OnDestroy() {
+    if (RigidbodyTriggerArea* area = _area.Get()) {
+        area->BodyEnter.Remove(this, &TriggerDamager::BodyEnter);
+        area->BodyExit.Remove(this, &TriggerDamager::BodyExit);
     }
 }
 
 void TriggerDamager::BodyEnter(Rigidbody2D* body) {
-    if (Damageable* d = body->gameObject()->GetComponent<Damageable>()) _rigidbodys[body] = {d, 1};
+    if (!IsActiveAndEnabled() || !body) return;
+    for (auto& t : _rigidbodys)
+        if (t.body == body) return;
+    if (Damageable* d = body->gameObject()->GetComponent<Damageable>()) _rigidbodys.push_back({body, d});
 }
 
-void TriggerDamager::BodyExit(Rigidbody2D* body) { _rigidbodys.erase(body); }
+void TriggerDamager::BodyExit(Rigidbody2D* body) {
+    std::erase_if(_rigidbodys, [body](const Tracked& t) { return t.body == body; });
+}
 
 void TriggerDamager::FixedUpdate() {
     const float damage = DamagePerSecond * Time::FixedDeltaTime();
     // A hit may kill and so change the set; walk a copy.
-    std::vector<Ref<Damageable>> targets;
-    for (auto& [body, t] : _rigidbodys) targets.push_back(t.damageable);
-    for (auto& d : targets)
+    _targets.clear();
+    for (auto& t : _rigidbodys) _targets.push_back(t.damageable);
+    for (auto& d : _targets)
         if (d) _damageStrategy(d.Get(), damage);
 }
 

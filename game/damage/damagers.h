@@ -1,11 +1,13 @@
 #pragma once
 // The damage sources of level objects: a hard contact, presence in an area, a thruster's blast.
 #include <map>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
 #include "game/core/coroutine_manager.h"
 #include "game/damage/damageable.h"
+#include "game/fields/rigidbody_trigger_area.h"
 #include "game/lander/thruster_reacting.h"
 
 namespace tf {
@@ -40,7 +42,8 @@ private:
     std::map<Damageable*, int> _damageables;
 };
 
-// Hurts every body with a damageable inside its trigger, every physics step.
+// Hurts every body with a damageable inside its trigger, every physics step. Who is inside comes
+// from the RigidbodyTriggerArea on the same object (one is added when the object has none).
 class TriggerDamager : public Component {
 public:
     static void Fields(FieldList<TriggerDamager>& f) {
@@ -48,11 +51,11 @@ public:
         f.Add("IgnoreDefence", &TriggerDamager::IgnoreDefence);
     }
 
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void FixedUpdate() override;
-    void OnTriggerEnter2D(Collider2D& other) override;
-    void OnTriggerExit2D(Collider2D& other) override;
 
     void BodyEnter(Rigidbody2D* body);
     void BodyExit(Rigidbody2D* body);
@@ -63,11 +66,12 @@ public:
 
 private:
     struct Tracked {
+        Rigidbody2D* body;  // identity only
         Ref<Damageable> damageable;
-        int colliders = 0;  // a body inside with several colliders is one body
     };
-    std::map<Rigidbody2D*, Tracked> _rigidbodys;
-    std::map<Rigidbody2D*, int> _inside;
+    Ref<RigidbodyTriggerArea> _area;
+    std::vector<Tracked> _rigidbodys;
+    std::vector<Ref<Damageable>> _targets;  // this step's, reused
     DamageStrategy _damageStrategy = DamageCommands::IgnoreDefenceDamage;
 };
 

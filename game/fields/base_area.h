@@ -1,0 +1,105 @@
+#pragma once
+// The base of areas that react to one kind of lander module (landing gear, checkpoint antenna,
+// scanner, extinguisher). T is the module's controller; it offers:
+//   bool Enable() const;                          switched on
+//   Event<T*, bool> Enabled;  Event<T*> Destroyed;
+//   void ActivateModule(Callback onComplete);  void DeactivateModule(Callback onComplete);
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/gameobject.h"
+#include "engine/physics/collider2d.h"
+#include "game/core/callback.h"
+
+namespace tf {
+
+template <class T>
+class BaseArea : public Component {
+public:
+    void Awake() override {
+        _collider = GetComponent<Collider2D>();
+        OnCreate();
+    }
+
+    // Switches the area and its collider together.
+    void Enable(bool value) {
+        SetEnabled(value);
+        if (Collider2D* c = _collider.Get()) c->SetEnabled(value);
+    }
+
+    void OnTriggerEnter2D(Collider2D& other) override {
+        T* module = other.gameObject()->template GetComponent<T>();
+        if (!module || Tracked(module)) return;
+        _modules.emplace_back(module);
+        module->Enabled.Add(this, &BaseArea::ModuleEnabled);
+        module->Destroyed.Add(this, &BaseArea::ModuleDestroyed);
+        if (module->Enable()) Enter(module);
+    }
+
+    void OnTriggerExit2D(Collider2D& other) override {
+        GameObject* go = other.gameObject();
+        T* module = nullptr;
+        for (auto& m : _modules)
+            if (T* t = m.Get(); t && t->gameObject() == go) module = t;
+        if (!module) return;
+        Forget(module);
+        // A module leaving because it is destroyed gets no calls.
+        if (go->IsDestroying() || module->IsDestroying()) return;
+        OnModuleExit();
+        module->DeactivateModule(BindWeak(this, [this] { OnModuleDeactivated(); }));
+    }
+
+    // Every tracked module is asked to switch off, and forgotten (and no longer listened to, so
+    // a module switched later does not reach a disabled area).
+    void OnDisable() override {
+        std::vector<Ref<T>> modules;
+        modules.swap(_modules);
+        for (auto& m : modules)
+            if (T* module = m.Get()) {
+                Unsubscribe(module);
+                module->DeactivateModule(BindWeak(this, [this] { OnModuleDeactivated(); }));
+            }
+    }
+
+    size_t ModuleCount() const { return _modules.size(); }
+
+protected:
+    virtual void OnCreate() {}
+    virtual void OnModuleEnter() {}
+    virtual void OnModuleExit() {}
+    virtual void OnModuleActivated() {}
+    virtual void OnModuleDeactivated() {}
+
+    Ref<Collider2D> _collider;
+    std::vector<Ref<T>> _modules;
+
+private:
+    bool Tracked(T* module) const {
+        return std::any_of(_modules.begin(), _modules.end(), [module](const Ref<T>& m) { return m.Get() == module; });
+    }
+    void Forget(T* module) {
+        std::erase_if(_modules, [module](const Ref<T>& m) { return !m || m.Get() == module; });
+        Unsubscribe(module);
+    }
+    void Unsubscribe(T* module) {
+        module->Enabled.Remove(this, &BaseArea::ModuleEnabled);
+        module->Destroyed.Remove(this, &BaseArea::ModuleDestroyed);
+    }
+    void Enter(T* module) {
+        OnModuleEnter();
+        module->ActivateModule(BindWeak(this, [this] { OnModuleActivated(); }));
+    }
+    void ModuleEnabled(T* module, bool on) {
+        if (!Tracked(module)) return;
+        if (on) {
+            Enter(module);
+        } else {
+            OnModuleExit();
+            OnModuleDeactivated();
+        }
+    }
+    void ModuleDestroyed(T* module) { Forget(module); }
+};
+
+}  // namespace tf
