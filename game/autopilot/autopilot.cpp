@@ -183,7 +183,11 @@ Thrust Autopilot::Fly(const CraftView& craft, Vec2 wantedVelocity, float tiltLim
     const float g = k.gravity * (std::isfinite(craft.gravityScale) ? craft.gravityScale : 1.0f);
     Vec2 push = accel + Vec2(0, g);
     push.y = std::max(push.y, 0.25f * std::max(g, 0.0f));
-    const float wantedAngle = std::clamp(glm::degrees(std::atan2(-push.x, push.y)), -tiltLimit, tiltLimit);
+    // The lean is judged against the level's own pull: where gravity is weak a small sideways
+    // wish would otherwise ask for a steep lean, and the side thrusters that chase it lift the
+    // craft more than gravity pulls it down.
+    const float wantedAngle =
+        std::clamp(glm::degrees(std::atan2(-push.x, std::max(push.y, 0.25f * k.gravity))), -tiltLimit, tiltLimit);
 
     // Attitude: a turn rate toward the wanted lean, from where the craft will be when the
     // thrusters answer; a side thruster fires when the spin is off by more than the band.
@@ -205,7 +209,10 @@ Thrust Autopilot::Fly(const CraftView& craft, Vec2 wantedVelocity, float tiltLim
     // A side thruster costs the engine its frame: the more thrust is owed, the larger the spin
     // error it takes to spend a frame on turning.
     const float owed = std::max(0.0f, _thrustDebt / (0.5f * k.engineAccel * dt));
-    const float band = k.spinBand * (1.0f + 0.5f * std::min(owed, 2.0f));
+    // Every side thruster frame lifts too; once more lift was given than asked (weak gravity),
+    // small spin errors are let be rather than paid for with lift nobody wants.
+    const float overpaid = std::max(0.0f, -_thrustDebt / (0.5f * k.engineAccel * dt));
+    const float band = k.spinBand * (1.0f + 0.5f * std::min(owed, 2.0f) + 1.5f * std::min(overpaid, 2.0f));
     Thrust out = Thrust::None;
     if (spinError > band) {
         out = Thrust::Right;
