@@ -209,10 +209,13 @@ Thrust Autopilot::Fly(const CraftView& craft, Vec2 wantedVelocity, float tiltLim
     // A side thruster costs the engine its frame: the more thrust is owed, the larger the spin
     // error it takes to spend a frame on turning.
     const float owed = std::max(0.0f, _thrustDebt / (0.5f * k.engineAccel * dt));
-    // Every side thruster frame lifts too; once more lift was given than asked (weak gravity),
-    // small spin errors are let be rather than paid for with lift nobody wants.
+    // Every side thruster frame lifts too; where gravity is weak that lift soon outweighs it, so
+    // once more lift was given than asked, small spin errors are let be rather than paid for
+    // with lift nobody wants. At the level's own pull nothing changes.
     const float overpaid = std::max(0.0f, -_thrustDebt / (0.5f * k.engineAccel * dt));
-    const float band = k.spinBand * (1.0f + 0.5f * std::min(owed, 2.0f) + 1.5f * std::min(overpaid, 2.0f));
+    const float weak = std::clamp(1.0f - g / k.gravity, 0.0f, 1.0f);
+    const float band =
+        k.spinBand * (1.0f + 0.5f * std::min(owed, 2.0f) + 1.5f * weak * std::min(overpaid, 2.0f));
     Thrust out = Thrust::None;
     if (spinError > band) {
         out = Thrust::Right;
