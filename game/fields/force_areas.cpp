@@ -71,7 +71,7 @@ void RigidbodyForceArea::FixedUpdate() {
 }
 
 void RigidbodyForceArea::Push(Rigidbody2D* rb, Vec2 f, float multiplier) const {
-    const Vec2 force = f * (Power * multiplier * Time::DeltaTime());
+    const Vec2 force = f * (Power * multiplier * Time::FixedDeltaTime());
     if (!Finite(force) || (force.x == 0 && force.y == 0)) return;
     rb->AddForce(force);
 }

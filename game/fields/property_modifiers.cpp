@@ -426,6 +426,8 @@ void GravityScaleTimeController::FixedUpdate() {
 
 void ModifyArea::Awake() {
     _collider = GetComponent<Collider2D>();
+    if (!_collider || !_collider->isTrigger())
+        Log::Warning("ModifyArea on " + gameObject()->name() + " does nothing: it needs a trigger collider");
     if (ModifierSource.empty())
         for (PropertyModifierSource* s : gameObject()->GetComponents<PropertyModifierSource>()) ModifierSource.emplace_back(s);
 }

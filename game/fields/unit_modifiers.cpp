@@ -1,5 +1,6 @@
 #include "game/fields/unit_modifiers.h"
 
+#include "engine/core/log.h"
 #include "engine/core/registry.h"
 
 namespace tf {
@@ -76,6 +77,8 @@ void UnitModifierManager::Update() {
 
 void UnitModifyArea::Awake() {
     _collider = GetComponent<Collider2D>();
+    if (!_collider || !_collider->isTrigger())
+        Log::Warning("UnitModifyArea on " + gameObject()->name() + " does nothing: it needs a trigger collider");
     if (ModifierSources.empty())
         for (BaseUnitModifierSource* s : gameObject()->GetComponents<BaseUnitModifierSource>()) ModifierSources.emplace_back(s);
 }

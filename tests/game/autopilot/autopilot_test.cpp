@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/input/input.h"
 #include "game/autopilot/autopilot.h"
 #include "game/data/game_settings.h"
@@ -133,6 +135,60 @@ TEST(Autopilot, TurnsBackFromALeanAndBrakesAFall) {
     int engine = 0;
     for (int i = 0; i < 10; ++i) engine += pilot.Step(Craft(at, {0, -4}), 0.02f) == Thrust::Engine;
     EXPECT_GE(engine, 7) << "a fall at 4 units/s calls for the engine most frames";
+}
+
+}  // namespace
+}  // namespace tf
+
+namespace tf {
+namespace {
+
+TEST(Autopilot, WaypointSpeedLimitsCapTheirLegs) {
+    FlightPlan p = Plan({{0, 5}, {10, 5}, {20, 5}, {30, 5}});
+    p.cruiseSpeed = 4;
+    p.speedLimits = {0, 1.5f, 9, -1};  // none, a limit, above cruise, none
+    Autopilot pilot;
+    pilot.Begin(p, {0, 0});
+    const float expected[] = {4, 1.5f, 4, 4, 4};
+    for (size_t i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(pilot.LegSpeed(i), expected[i]) << "leg " << i;
+}
+
+// A craft that only climbs and sinks (upright, the side thrusters lifting as they do), flown
+// straight up to a waypoint under a given pull.
+struct Climb {
+    float top = -1e9f, fastest = 0, finalHeight = 0;
+};
+Climb FlyUp(float gravityScale, float limit) {
+    FlightPlan p = Plan({{0, 8}, {0, 8.5f}, {0, 30}});
+    p.tolerance = 1.0f;
+    p.speedLimits = {limit, limit, 0.5f};
+    Autopilot pilot;
+    pilot.Begin(p, {0, 0});
+    const AutopilotTuning& k = pilot.Tuning();
+    CraftView c = Craft({0, 0});
+    c.gravityScale = gravityScale;
+    Climb out;
+    for (int i = 0; i < 50 * 20; ++i) {
+        const Thrust t = pilot.Step(c, 0.02f);
+        float a = -k.gravity * gravityScale;
+        if (t == Thrust::Engine) a += k.engineAccel;
+        if (t == Thrust::Left || t == Thrust::Right) a += k.sideAccel;
+        c.velocity.y += a * 0.02f;
+        c.position.y += c.velocity.y * 0.02f;
+        out.top = std::max(out.top, c.position.y);
+        if (c.position.y > 2) out.fastest = std::max(out.fastest, c.velocity.y);
+    }
+    out.finalHeight = c.position.y;
+    return out;
+}
+
+TEST(Autopilot, HoldsAgainstTheGravityTheCraftFeelsNow) {
+    for (float g : {0.35f, 1.0f, 1.4f}) {
+        const Climb c = FlyUp(g, 1.5f);
+        EXPECT_LT(c.fastest, 1.5f + 0.5f) << "gravity x" << g << ": the leg's limit holds";
+        EXPECT_GT(c.finalHeight, 8.0f) << "gravity x" << g << ": it climbs on past the first waypoints";
+        EXPECT_LT(c.finalHeight, 30.0f + 1.5f) << "gravity x" << g << ": no runaway climb";
+    }
 }
 
 }  // namespace

@@ -1,0 +1,190 @@
+// The game's field work per physics step (body-tracking areas, force areas, modifier areas,
+// their sources and every unit's modifiers) next to Box2D's own step for the same world.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "engine/core/asset.h"
+#include "engine/core/gameobject.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/physics/collider2d.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody2d.h"
+#include "game/fields/force_areas.h"
+#include "game/fields/unit_modifier_kinds.h"
+
+// Allocations are counted while the field work runs; the rest of the program is not watched.
+namespace {
+bool g_countAllocations = false;
+long g_allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (g_countAllocations) ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace tf {
+namespace {
+
+constexpr int kBodies = 100;
+constexpr int kModifierAreas = 10;
+constexpr int kForceAreas = 10;
+constexpr int kWarmUp = 100;
+constexpr int kSteps = 1000;
+constexpr float kDt = 0.02f;
+
+struct FieldScene {
+    Runtime rt{Config()};
+    PhysicsWorld2D* world = nullptr;
+    std::vector<Component*> fixedWork;   // what runs every physics step
+    std::vector<Component*> frameWork;   // what runs every frame (the units' modifiers)
+
+    FieldScene() {
+        Log::SetEchoToStderr(false);
+        std::string error;
+        rt.Init(&error);
+        world = rt.ActiveScene()->GetSystem<PhysicsWorld2D>();
+        PhysicsSettings2D s = world->settings();
+        s.timeToSleep = 1e9f;  // everyone keeps moving: the areas never get an easy step
+        world->SetSettings(s);
+        GameObject* walls = GameObject::Create("Walls");
+        walls->AddComponent<EdgeCollider2D>()->SetPoints({{-15, -15}, {15, -15}, {15, 15}, {-15, 15}}, true);
+
+        auto* gravity = AssetDatabase::Create<GravityScaleUnitModifierType>("BenchGravity");
+        auto* drag = AssetDatabase::Create<DragUnitModifierType>("BenchDrag");
+        for (int i = 0; i < kModifierAreas; ++i) {
+            GameObject* a = GameObject::Create("ModifierArea");
+            a->SetActive(false);
+            a->transform()->SetPosition({-4.0f + static_cast<float>(i % 5) * 2.0f, -2.0f + static_cast<float>(i / 5) * 4.0f, 0});
+            auto* box = a->AddComponent<BoxCollider2D>();
+            box->SetSize({18, 18});
+            box->SetIsTrigger(true);
+            fixedWork.push_back(a->AddComponent<UnitModifyArea>());
+            if (i % 2 == 0) {
+                auto* g = a->AddComponent<GravityScaleUnitModifierSource>();
+                g->ModifierType = gravity;
+                g->_gravityScaleMultiplier = 0.2f + 0.05f * static_cast<float>(i);
+                auto* d = a->AddComponent<DragUnitModifierDistanceSource>();
+                d->ModifierType = drag;
+                d->Epicenter = a->transform();
+                d->Distance = 12;
+                fixedWork.push_back(d);
+            } else {
+                auto* g = a->AddComponent<GravityScaleUnitModifierDistanceSource>();
+                g->ModifierType = gravity;
+                g->Epicenter = a->transform();
+                g->Distance = 12;
+                g->Master = i == 3;
+                fixedWork.push_back(g);
+                auto* d = a->AddComponent<DragUnitModifierSource>();
+                d->ModifierType = drag;
+                d->LinearDragMultiplier = 1.5f;
+            }
+            a->SetActive(true);
+        }
+        for (int i = 0; i < kForceAreas; ++i) {
+            GameObject* a = GameObject::Create("ForceArea");
+            a->SetActive(false);
+            a->transform()->SetPosition({-8.0f + static_cast<float>(i) * 1.8f, (i % 2 ? 3.0f : -3.0f), 0});
+            a->transform()->SetLocalEulerAngles({0, 0, 36.0f * static_cast<float>(i)});
+            RigidbodyForceArea* force = nullptr;
+            if (i % 2 == 0) {
+                auto* c = a->AddComponent<CircleCollider2D>();
+                c->SetRadius(8);
+                c->SetIsTrigger(true);
+                fixedWork.push_back(a->AddComponent<RigidbodyTriggerArea>());
+                auto* v = a->AddComponent<RigidbodyCircleMoveArea>();
+                v->ForceMultiplier = 150;
+                force = v;
+            } else {
+                auto* box = a->AddComponent<BoxCollider2D>();
+                box->SetSize({8, 20});
+                box->SetIsTrigger(true);
+                fixedWork.push_back(a->AddComponent<RigidbodyTriggerArea>());
+                auto* cur = a->AddComponent<RigidbodyDirectoryMoveArea>();
+                cur->ForceMultiplier = 200;
+                force = cur;
+            }
+            fixedWork.push_back(force);
+            a->SetActive(true);
+        }
+        for (int i = 0; i < kBodies; ++i) {
+            GameObject* b = GameObject::Create("Body");
+            b->SetActive(false);
+            b->transform()->SetPosition({-9.0f + static_cast<float>(i % 10) * 2.0f, -9.0f + static_cast<float>(i / 10) * 2.0f, 0});
+            auto* rb = b->AddComponent<Rigidbody2D>();
+            b->AddComponent<CircleCollider2D>()->SetRadius(0.4f);
+            auto* m = b->AddComponent<UnitModifierManager>();
+            m->Context.MainObject = b;
+            m->Context.MainTransform = b->transform();
+            m->Context.MainRigidbody = rb;
+            m->Context.CenterSlot = b->transform();
+            m->Context.ModifierManager = m;
+            frameWork.push_back(m);
+            b->SetActive(true);
+            rb->SetVelocity({std::sin(static_cast<float>(i)) * 3.0f, std::cos(static_cast<float>(i) * 1.3f) * 3.0f});
+        }
+    }
+
+    // One step; returns the seconds spent in the field work.
+    double Step(bool count) {
+        g_countAllocations = count;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (Component* c : fixedWork) c->FixedUpdate();
+        const auto t1 = std::chrono::steady_clock::now();
+        g_countAllocations = false;
+        world->StepBy(kDt);
+        world->AfterStep();
+        g_countAllocations = count;
+        const auto t2 = std::chrono::steady_clock::now();
+        for (Component* c : frameWork) c->Update();
+        const auto t3 = std::chrono::steady_clock::now();
+        g_countAllocations = false;
+        return std::chrono::duration<double>((t1 - t0) + (t3 - t2)).count();
+    }
+
+    static RuntimeConfig Config() {
+        RuntimeConfig c;
+        c.contentDir = TF_BENCH_CONTENT_DIR;
+        return c;
+    }
+};
+
+void Fields_Areas(benchmark::State& state) {
+    double areas = 0, box2d = 0;
+    long allocations = 0;
+    size_t units = 0;
+    for (auto _ : state) {
+        FieldScene scene;
+        for (int i = 0; i < kWarmUp; ++i) scene.Step(false);
+        g_allocations = 0;
+        PhysicsWorld2D::ResetStepClock();
+        double work = 0;
+        for (int i = 0; i < kSteps; ++i) work += scene.Step(true);
+        box2d += PhysicsWorld2D::Box2DStepSeconds();
+        areas += work;
+        allocations += g_allocations;
+        for (Component* c : scene.frameWork) units += static_cast<UnitModifierManager*>(c)->Modifiers().size();
+        state.SetIterationTime(work);
+    }
+    const double steps = static_cast<double>(state.iterations() * kSteps);
+    state.counters["ratio"] = areas / box2d;
+    state.counters["areas_ms_per_step"] = 1000.0 * areas / steps;
+    state.counters["box2d_ms_per_step"] = 1000.0 * box2d / steps;
+    state.counters["allocs_per_step"] = static_cast<double>(allocations) / steps;
+    state.counters["modifiers_at_end"] = static_cast<double>(units) / static_cast<double>(state.iterations());
+    if (allocations > 0) state.SkipWithError("the field work allocated after warm-up");
+}
+BENCHMARK(Fields_Areas)->Name("Fields/Areas")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace tf
