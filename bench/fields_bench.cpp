@@ -24,6 +24,9 @@ bool g_countAllocations = false;
 long g_allocations = 0;
 }  // namespace
 
+// The replacement pair is malloc and free underneath; GCC cannot see that they match.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     if (g_countAllocations) ++g_allocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
@@ -31,6 +34,7 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace tf {
 namespace {
@@ -56,8 +60,15 @@ struct FieldScene {
         PhysicsSettings2D s = world->settings();
         s.timeToSleep = 1e9f;  // everyone keeps moving: the areas never get an easy step
         world->SetSettings(s);
-        GameObject* walls = GameObject::Create("Walls");
-        walls->AddComponent<EdgeCollider2D>()->SetPoints({{-15, -15}, {15, -15}, {15, 15}, {-15, 15}}, true);
+        world->SetGravity({0, 0});  // the force areas alone stir the room
+        // A closed room with thick walls: nobody is flung out of the fields.
+        const Vec2 wallAt[] = {{0, -16}, {0, 16}, {-16, 0}, {16, 0}};
+        const Vec2 wallSize[] = {{34, 2}, {34, 2}, {2, 34}, {2, 34}};
+        for (int i = 0; i < 4; ++i) {
+            GameObject* wall = GameObject::Create("Wall");
+            wall->transform()->SetPosition({wallAt[i], 0});
+            wall->AddComponent<BoxCollider2D>()->SetSize(wallSize[i]);
+        }
 
         auto* gravity = AssetDatabase::Create<GravityScaleUnitModifierType>("BenchGravity");
         auto* drag = AssetDatabase::Create<DragUnitModifierType>("BenchDrag");
@@ -66,7 +77,7 @@ struct FieldScene {
             a->SetActive(false);
             a->transform()->SetPosition({-4.0f + static_cast<float>(i % 5) * 2.0f, -2.0f + static_cast<float>(i / 5) * 4.0f, 0});
             auto* box = a->AddComponent<BoxCollider2D>();
-            box->SetSize({18, 18});
+            box->SetSize({26, 26});
             box->SetIsTrigger(true);
             fixedWork.push_back(a->AddComponent<UnitModifyArea>());
             if (i % 2 == 0) {
@@ -122,6 +133,7 @@ struct FieldScene {
             b->SetActive(false);
             b->transform()->SetPosition({-9.0f + static_cast<float>(i % 10) * 2.0f, -9.0f + static_cast<float>(i / 10) * 2.0f, 0});
             auto* rb = b->AddComponent<Rigidbody2D>();
+            rb->SetDrag(0.8f);
             b->AddComponent<CircleCollider2D>()->SetRadius(0.4f);
             auto* m = b->AddComponent<UnitModifierManager>();
             m->Context.MainObject = b;
@@ -181,7 +193,7 @@ void Fields_Areas(benchmark::State& state) {
     state.counters["areas_ms_per_step"] = 1000.0 * areas / steps;
     state.counters["box2d_ms_per_step"] = 1000.0 * box2d / steps;
     state.counters["allocs_per_step"] = static_cast<double>(allocations) / steps;
-    state.counters["modifiers_at_end"] = static_cast<double>(units) / static_cast<double>(state.iterations());
+    state.counters["modifiers_per_body_at_end"] = static_cast<double>(units) / static_cast<double>(state.iterations() * kBodies);
     if (allocations > 0) state.SkipWithError("the field work allocated after warm-up");
 }
 BENCHMARK(Fields_Areas)->Name("Fields/Areas")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -185,12 +185,15 @@ bool GravityScaleUnitModifierDistanceSource::TryGetParameter(const UnitModifierC
     return static_cast<bool>(parameter);
 }
 
+void GravityScaleUnitModifierDistanceSource::BeginUpdate() {
+    if (Transform* c = Epicenter.Get()) _centre = c->position();
+}
+
 float GravityScaleUnitModifierDistanceSource::Multiplier(const Ref<Transform>& parameter, bool* ok) const {
     Transform* unit = parameter.Get();
-    Transform* centre = Epicenter.Get();
-    *ok = _usable && unit && centre;
+    *ok = _usable && unit && Epicenter;
     if (!*ok) return 1;
-    const float d = glm::length(unit->position() - centre->position());
+    const float d = glm::length(unit->position() - _centre);
     const float v = GravityScaleMultiplier * GravityScaleMultiplierByDistance.Evaluate(DistanceRule::Ratio(d, Distance));
     *ok = std::isfinite(v);
     return v;
@@ -232,11 +235,14 @@ bool DragUnitModifierDistanceSource::TryGetParameter(const UnitModifierContext& 
     return static_cast<bool>(parameter);
 }
 
+void DragUnitModifierDistanceSource::BeginUpdate() {
+    if (Transform* c = Epicenter.Get()) _centre = c->position();
+}
+
 void DragUnitModifierDistanceSource::UpdateValue(const Ref<Transform>& parameter, DragUnitModifierValue& value) const {
     Transform* unit = parameter.Get();
-    Transform* centre = Epicenter.Get();
-    if (!_usable || !unit || !centre) return;
-    const float d = Planar(unit->position(), centre->position());
+    if (!_usable || !unit || !Epicenter) return;
+    const float d = Planar(unit->position(), _centre);
     const float v = PowerMultiplier * PowerByDistance.Evaluate(DistanceRule::Ratio(d, Distance));
     if (!std::isfinite(v)) return;
     value.LinearDragMultiplier = value.AngularDragMultiplier = v;
@@ -273,12 +279,16 @@ bool ScaleUnitModifierDistanceSource::TryGetParameter(const UnitModifierContext&
     return static_cast<bool>(parameter);
 }
 
+void ScaleUnitModifierDistanceSource::BeginUpdate() {
+    if (Transform* c = Epicenter.Get()) _centre = c->position();
+    _reach = (this->*_updateValueStrategy)();
+}
+
 void ScaleUnitModifierDistanceSource::UpdateValue(const Ref<Transform>& parameter, ScaleUnitModifierValue& value) const {
     Transform* unit = parameter.Get();
-    Transform* centre = Epicenter.Get();
-    if (!_usable || !unit || !centre) return;
-    const float d = Planar(unit->position(), centre->position());
-    const float v = ScalePowerMultiplier * ScalePowerByDistance.Evaluate(DistanceRule::Ratio(d, (this->*_updateValueStrategy)()));
+    if (!_usable || !unit || !Epicenter) return;
+    const float d = Planar(unit->position(), _centre);
+    const float v = ScalePowerMultiplier * ScalePowerByDistance.Evaluate(DistanceRule::Ratio(d, _reach));
     if (std::isfinite(v)) value.ScaleMultiplier = v;
 }
 

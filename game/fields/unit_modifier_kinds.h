@@ -168,6 +168,7 @@ public:
 protected:
     bool TryGetParameter(const UnitModifierContext& context, Ref<Transform>& parameter) const override;
     void UpdateValue(const Ref<Transform>& parameter, GravityScaleUnitModifierValue& value) const override;
+    void BeginUpdate() override;
 
 private:
     void UpdateOrdinary(const Ref<Transform>& parameter, GravityScaleUnitModifierValue& value) const;
@@ -178,6 +179,7 @@ private:
                                                                      GravityScaleUnitModifierValue&) const =
         &GravityScaleUnitModifierDistanceSource::UpdateOrdinary;
     bool _usable = false;
+    Vec3 _centre{0};
 };
 
 class DragUnitModifierDistanceSource : public BaseUnitModifierCachedSource<DragUnitModifierType, Ref<Transform>> {
@@ -193,9 +195,11 @@ public:
 protected:
     bool TryGetParameter(const UnitModifierContext& context, Ref<Transform>& parameter) const override;
     void UpdateValue(const Ref<Transform>& parameter, DragUnitModifierValue& value) const override;
+    void BeginUpdate() override;
 
 private:
     bool _usable = false;
+    Vec3 _centre{0};
 };
 
 class ScaleUnitModifierDistanceSource : public BaseUnitModifierCachedSource<ScaleUnitModifierType, Ref<Transform>> {
@@ -214,6 +218,7 @@ public:
 protected:
     bool TryGetParameter(const UnitModifierContext& context, Ref<Transform>& parameter) const override;
     void UpdateValue(const Ref<Transform>& parameter, ScaleUnitModifierValue& value) const override;
+    void BeginUpdate() override;
 
 private:
     float PlainReach() const { return Distance; }
@@ -222,6 +227,8 @@ private:
     Ref<Transform> _transform;
     float (ScaleUnitModifierDistanceSource::*_updateValueStrategy)() const = &ScaleUnitModifierDistanceSource::PlainReach;
     bool _usable = false;
+    Vec3 _centre{0};
+    float _reach = 0;
 };
 
 // Animates the gravity multipliers of constant sources along curves over a repeating interval.

@@ -52,6 +52,12 @@ BaseUnitModifier* UnitModifierManager::GetModifier(BaseUnitModifierType* type, b
     return m;
 }
 
+void UnitModifierManager::Awake() {
+    // Room for the usual handful of kinds, so the frame update never allocates.
+    _modifiers.reserve(8);
+    _finishedModifiers.reserve(8);
+}
+
 void UnitModifierManager::Update() {
     for (size_t i = 0; i < _modifiers.size(); ++i) {
         BaseUnitModifier* m = _modifiers[i].second.get();

@@ -147,6 +147,7 @@ class UnitModifierManager : public Component {
 public:
     static void Fields(FieldList<UnitModifierManager>& f) { f.Add("Context", &UnitModifierManager::Context); }
 
+    void Awake() override;
     void Update() override;
 
     BaseUnitModifier* AddModifier(BaseUnitModifierType* type) { return GetModifier(type, true); }
@@ -273,6 +274,8 @@ public:
     }
     void FixedUpdate() override { UpdateValues(); }
     void UpdateValues() {
+        if (_modifierValues.empty()) return;
+        BeginUpdate();
         for (auto& e : _modifierValues)
             if (e.manager) UpdateValue(e.parameter, *e.value);
     }
@@ -281,6 +284,8 @@ public:
 protected:
     virtual bool TryGetParameter(const UnitModifierContext& context, T& parameter) const = 0;
     virtual void UpdateValue(const T& parameter, Value& value) const = 0;
+    // Once per step before the values: what every unit's value reads (the epicentre).
+    virtual void BeginUpdate() {}
 
     struct Entry {
         Ref<UnitModifierManager> manager;

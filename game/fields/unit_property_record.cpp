@@ -20,8 +20,16 @@ UnitPropertyRecord* UnitPropertyRecord::For(GameObject* unit) {
     return unit->AddComponent<UnitPropertyRecord>();
 }
 
-Vec3 UnitPropertyRecord::Read(UnitProperty p) const {
-    Rigidbody2D* rb = GetComponent<Rigidbody2D>();
+Rigidbody2D* UnitPropertyRecord::Body() {
+    if (!_lookedUp) {
+        _rigidbody = GetComponent<Rigidbody2D>();
+        _lookedUp = true;
+    }
+    return _rigidbody.Get();
+}
+
+Vec3 UnitPropertyRecord::Read(UnitProperty p) {
+    Rigidbody2D* rb = Body();
     switch (p) {
         case UnitProperty::GravityScale: return Vec3(rb ? rb->gravityScale() : 1.0f);
         case UnitProperty::LinearDrag: return Vec3(rb ? rb->drag() : 0.0f);
@@ -33,7 +41,7 @@ Vec3 UnitPropertyRecord::Read(UnitProperty p) const {
 
 void UnitPropertyRecord::Write(UnitProperty p, Vec3 v) {
     if (!Finite(v)) return;  // a broken factor never reaches the body
-    Rigidbody2D* rb = GetComponent<Rigidbody2D>();
+    Rigidbody2D* rb = Body();
     switch (p) {
         case UnitProperty::GravityScale:
             if (rb && rb->gravityScale() != v.x) rb->SetGravityScale(v.x);

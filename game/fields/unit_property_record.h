@@ -44,11 +44,14 @@ private:
         Vec3 recorded{1};
         std::vector<Holder> holders;
     };
-    Vec3 Read(UnitProperty p) const;
+    Rigidbody2D* Body();
+    Vec3 Read(UnitProperty p);
     void Write(UnitProperty p, Vec3 value);
     void Apply(UnitProperty p);
 
     Slot _slots[4];
+    Ref<Rigidbody2D> _rigidbody;  // found once: the writes run every frame
+    bool _lookedUp = false;
 };
 
 }  // namespace tf
