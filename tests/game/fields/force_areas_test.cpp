@@ -215,12 +215,20 @@ TEST_F(ForceAreas, DegenerateAreasRefuseToWork) {
     EXPECT_FALSE(flat->Working()) << "no curve";
     auto* lone = GameObject::Create("Bare")->AddComponent<RigidbodyCircleMoveArea>();
     EXPECT_FALSE(lone->Working()) << "no trigger area, no collider";
+    GameObject* w = GameObject::Create("Square");
+    w->SetActive(false);
+    w->AddComponent<BoxCollider2D>()->SetIsTrigger(true);
+    w->AddComponent<RigidbodyTriggerArea>();
+    auto* square = w->AddComponent<RigidbodyCircleMoveArea>();
+    w->SetActive(true);
+    EXPECT_FALSE(square->Working()) << "a vortex needs a circle";
+    EXPECT_TRUE(log.ContainsSubstring("needs a circle collider"));
     EXPECT_TRUE(log.ContainsSubstring("ForceDirection is zero"));
     EXPECT_TRUE(log.ContainsSubstring("ForceByRadius has no keys"));
     EXPECT_TRUE(log.ContainsSubstring("needs a RigidbodyTriggerArea"));
     Rigidbody2D* body = test::RowBody({0, 0}, 1);
     world.Frames(5);
-    EXPECT_EQ(still->TrackedCount() + flat->TrackedCount(), 2u) << "they still see the body";
+    EXPECT_EQ(still->TrackedCount() + flat->TrackedCount() + square->TrackedCount(), 3u) << "they still see the body";
     EXPECT_EQ(body->velocity(), Vec2(0, 0)) << "and push nothing";
 }
 
