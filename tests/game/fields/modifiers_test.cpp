@@ -356,5 +356,35 @@ TEST_F(PropertyModifiers, AModifyAreaCountsCollidersAndLetsGoWhenSwitchedOff) {
     EXPECT_FLOAT_EQ(rb->gravityScale(), 0.5f);
 }
 
+TEST_F(PropertyModifiers, TimeDrivenGravityFollowsItsCurveAndAZeroDurationDoesNothing) {
+    Rigidbody2D* rb = nullptr;
+    ModifierManager* m = Body(&rb);
+    rb->SetGravityScale(2);
+    auto* pulse = GameObject::Create("Pulse")->AddComponent<TimeGravityScalePropertyModifierSource>();
+    pulse->ModifierType = gravity;
+    pulse->Duration = 0;
+    pulse->GravityScaleMultiplierCurveByTime = AnimationCurve::Linear(0, 1, 1, 0);
+    pulse->AddModifier(m);
+    world.Frames(10);
+    EXPECT_FLOAT_EQ(rb->gravityScale(), 2) << "no duration: the neutral value stays";
+    pulse->Duration = 2;
+    world.Frames(50);  // a second into the two-second curve
+    EXPECT_NEAR(rb->gravityScale(), 2 * 0.5f, 0.05f);
+
+    // The controller drives a controlled source the same way, between its curve's ends.
+    auto* controlled = GameObject::Create("Room")->AddComponent<ControlledGravityScalePropertyModifierSource>();
+    controlled->ModifierType = AssetDatabase::Create<GravityScalePropertyModifierType>("PGravity2");
+    auto* clock = GameObject::Create("Clock")->AddComponent<GravityScaleTimeController>();
+    clock->Source = controlled;
+    clock->GravityScaleMultiplierCurveByTime = AnimationCurve::Linear(0, 0, 1, 4);
+    clock->TimeInterval = 1;
+    world.Frames(25);
+    EXPECT_NEAR(controlled->GravityScaleMultiplier(), 2, 0.1f);
+    clock->TimeInterval = 0;
+    const float held = controlled->GravityScaleMultiplier();
+    world.Frames(5);
+    EXPECT_EQ(controlled->GravityScaleMultiplier(), held) << "no interval: nothing is written";
+}
+
 }  // namespace
 }  // namespace tf
