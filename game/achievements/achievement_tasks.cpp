@@ -234,12 +234,23 @@ std::vector<std::string> PlanetStarsAchievement::ContentFaults() const {
         if (comma == std::string::npos) break;
         from = comma + 1;
     }
+    int32_t reachable = 0;
     for (const auto& id : ids) {
         bool known = false;
         for (const auto* list : {&GameDataAsset->LightPlanets, &GameDataAsset->DarkPlanets})
-            for (const PlanetData* p : *list) known = known || (p && p->PlanetId == id);
+            for (const PlanetData* p : *list)
+                if (p && p->PlanetId == id) {
+                    known = true;
+                    reachable += p->MaxStarsCount();
+                }
         if (!known) faults.push_back("PlanetGroupIds: \"" + id + "\" is no planet of the catalogue");
     }
+    // A target beyond the group's stars could never unlock (levels added to a planet raise the count).
+    for (size_t i = 0; i < AchievementTargets.size(); ++i)
+        if (AchievementTargets[i].TargetStars > reachable)
+            faults.push_back("AchievementTargets[" + std::to_string(i) + "].TargetStars: " +
+                             std::to_string(AchievementTargets[i].TargetStars) + " is more than the " +
+                             std::to_string(reachable) + " stars of its planets");
     return faults;
 }
 
