@@ -589,9 +589,9 @@ void PhysicsWorld2D::Sync() {
     }
     // Only a counted move (of a transform carrying physics) or a layer edit can leave anything
     // to do for bodies and colliders.
-    const bool posesEdited = Transform::PhysicsPoseEdits() != _poseEditsSeen;
+    const bool posesEdited = Transform::PhysicsPoseEdits() != _poseEditsSeen || !s_shortcuts;
     _poseEditsSeen = Transform::PhysicsPoseEdits();
-    const bool layersEdited = GameObject::LayerEdits() != _layerEditsSeen;
+    const bool layersEdited = GameObject::LayerEdits() != _layerEditsSeen || !s_shortcuts;
     _layerEditsSeen = GameObject::LayerEdits();
     if (posesEdited)
         for (Rigidbody2D* rb : _bodies)
@@ -976,7 +976,7 @@ struct PhysicsWorld2D::MovingBody {
 };
 
 PhysicsWorld2D::TriggerLook PhysicsWorld2D::LookNeeded(const Collider2D* trig) const {
-    if (trig->_triggerCheckedAt != _codeChanges) return TriggerLook::Full;
+    if (trig->_triggerCheckedAt != _codeChanges || !s_shortcuts) return TriggerLook::Full;
     // Nothing was moved, made or changed by code since its last full look; if it rests too, only
     // a moving body near it, or a moving one inside it, can come in or go out.
     if (!trig->_triggerOnStatic) {
@@ -1105,7 +1105,7 @@ void PhysicsWorld2D::UpdateTriggers() {
                 if (!CountsForTrigger(trig, tb, c)) continue;
                 const b2Body* cbody = c->BodyHandle();
                 const bool was = std::binary_search(trig->_inside.begin(), trig->_inside.end(), c, ById);
-                if (was && !BodyActive(cbody) && !BodyActive(tb)) {
+                if (s_shortcuts && was && !BodyActive(cbody) && !BodyActive(tb)) {
                     now.push_back(c);  // neither moved
                 } else if (PartsOverlap(trig, parts.data() + first, parts.data() + last)) {
                     now.push_back(c);
@@ -1144,6 +1144,7 @@ void PhysicsWorld2D::Dispatch() {
     // Hooks may add events (a collider disabled inside a hook reports its exits here too).
     for (size_t i = 0; i < _events.size(); ++i) {
         const Event e = _events[i];
+        if (s_observer && e.a && e.b) s_observer(e.kind, *e.a.Get(), *e.b.Get());
         Deliver(e, true);
         Deliver(e, false);
     }

@@ -2,6 +2,7 @@
 // One physics world per scene, on Box2D. Box2D is only ever changed outside its own step: the
 // contact listener just records, and the records are dispatched to the trigger and collision
 // hooks after the step, so hooks may create, change and destroy bodies freely.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -115,6 +116,16 @@ public:
 
     struct Listener;
 
+    // ---- debugging ----
+    enum class EventKind { TriggerEnter, TriggerExit, CollisionEnter, CollisionExit };
+    // Sees every trigger and collision event as it is dispatched, both colliders alive.
+    using EventObserver = std::function<void(EventKind, const Collider2D& a, const Collider2D& b)>;
+    static void SetEventObserver(EventObserver observer) { s_observer = std::move(observer); }
+    // Off, every step does the whole work: every body and collider is synced and every trigger
+    // looks again at everything near it. The events must not change; tests compare.
+    static void SetShortcutsEnabled(bool on) { s_shortcuts = on; }
+    static bool ShortcutsEnabled() { return s_shortcuts; }
+
 private:
     friend struct Listener;
     struct PairKey {
@@ -126,7 +137,6 @@ private:
         int count = 0;
         bool suspect = false;  // its contacts were re-made; an exit waits for the next step
     };
-    enum class EventKind { TriggerEnter, TriggerExit, CollisionEnter, CollisionExit };
     struct Event {
         EventKind kind;
         Ref<Collider2D> a, b;
@@ -191,6 +201,8 @@ private:
     void LookAtMovingOnly(Collider2D* trig, std::vector<Collider2D*>& now);
     bool Holds(const Collider2D* trig) const;
     static inline uint64_t s_box2dTicks = 0;
+    static inline EventObserver s_observer;
+    static inline bool s_shortcuts = true;
 };
 
 }  // namespace tf
