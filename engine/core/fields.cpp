@@ -1,8 +1,15 @@
 #include "engine/core/fields.h"
 
 #include <cstdio>
+#include <map>
+#include <typeindex>
+#include <utility>
 
+#include "engine/core/component.h"
+#include "engine/core/gameobject.h"
+#include "engine/core/log.h"
 #include "engine/core/project.h"
+#include "engine/core/types.h"
 
 namespace tf {
 
@@ -258,6 +265,127 @@ bool FieldCodec<LayerMask>::Decode(LayerMask& out, const Json& v, FieldContext& 
     }
     if (ok) out = LayerMask(bits);
     return ok;
+}
+
+// ---- designer-wired calls ----
+
+namespace {
+struct CallMethod {
+    std::function<bool(Component&)> matches;
+    std::function<void(Component&)> call;
+};
+struct CallType {
+    std::function<bool(Component&)> matches;
+    std::map<std::string, std::function<void(Component&)>> actions;
+};
+std::map<std::string, CallType>& CallTypes() {
+    static std::map<std::string, CallType> types;
+    return types;
+}
+// The component class by its content name: one that registered calls, or a registered component.
+std::function<bool(Component&)> Matcher(const std::string& type) {
+    auto it = CallTypes().find(type);
+    if (it != CallTypes().end()) return it->second.matches;
+    const TypeInfo* info = TypeRegistry::Get().Find(type);
+    if (!info || info->kind != TypeKind::Component) return {};
+    const std::type_index cpp = info->cppType;
+    return [cpp](Component& c) { return std::type_index(typeid(c)) == cpp; };
+}
+}  // namespace
+
+void ObjectCall::RegisterMethod(const std::string& type, const std::string& action,
+                                std::function<bool(Component&)> matches, std::function<void(Component&)> call) {
+    CallType& t = CallTypes()[type];
+    t.matches = std::move(matches);
+    t.actions[action] = std::move(call);
+}
+
+bool ObjectCall::HasMethod(const std::string& type, const std::string& action) {
+    auto it = CallTypes().find(type);
+    return it != CallTypes().end() && it->second.actions.count(action) > 0;
+}
+
+void ObjectCall::Invoke() const {
+    GameObject* go = target.Get();
+    if (!go) return;
+    if (action == "SetActive") {
+        go->SetActive(value);
+        return;
+    }
+    const std::function<bool(Component&)> matches = Matcher(component);
+    if (!matches) return;
+    std::function<void(Component&)> call;
+    if (action != "Enable" && action != "Disable") {
+        auto t = CallTypes().find(component);
+        if (t == CallTypes().end()) return;
+        auto a = t->second.actions.find(action);
+        if (a == t->second.actions.end()) return;
+        call = a->second;
+    }
+    for (auto& owned : go->components()) {
+        Component* c = owned.get();
+        if (!c->IsAlive() || !matches(*c)) continue;
+        if (call) {
+            call(*c);
+        } else {
+            c->SetEnabled(action == "Enable");
+        }
+        return;  // the first component of that class, as a reference to it would pick
+    }
+}
+
+bool FieldCodec<ObjectCall>::Decode(ObjectCall& out, const Json& v, FieldContext& c) {
+    if (!v.is_object()) {
+        c.Error("expected a call { \"target\", \"action\", ... }");
+        return false;
+    }
+    bool ok = true;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        const std::string& key = it.key();
+        if (key != "target" && key != "component" && key != "action" && key != "value") {
+            auto m = c.Member(key);
+            c.Error("unknown field");
+            ok = false;
+        }
+    }
+    if (!v.contains("target") || !v.contains("action")) {
+        c.Error("a call needs a \"target\" and an \"action\"");
+        return false;
+    }
+    {
+        auto m = c.Member("action");
+        ok &= FieldCodec<std::string>::Decode(out.action, v["action"], c);
+    }
+    if (v.contains("component")) {
+        auto m = c.Member("component");
+        ok &= FieldCodec<std::string>::Decode(out.component, v["component"], c);
+    }
+    if (v.contains("value")) {
+        auto m = c.Member("value");
+        ok &= FieldCodec<bool>::Decode(out.value, v["value"], c);
+    }
+    if (!ok) return false;
+    if (out.action == "SetActive") {
+        if (!out.component.empty()) {
+            auto m = c.Member("component");
+            c.Error("\"SetActive\" acts on the object; leave out \"component\"");
+            return false;
+        }
+    } else if (out.component.empty()) {
+        auto m = c.Member("component");
+        c.Error("the action \"" + out.action + "\" needs the component it acts on");
+        return false;
+    } else if (!Matcher(out.component)) {
+        auto m = c.Member("component");
+        c.Error("unknown component \"" + out.component + "\"");
+        return false;
+    } else if (out.action != "Enable" && out.action != "Disable" && !ObjectCall::HasMethod(out.component, out.action)) {
+        auto m = c.Member("action");
+        c.Error("\"" + out.component + "\" has no action \"" + out.action + "\"");
+        return false;
+    }
+    auto m = c.Member("target");
+    return FieldCodec<Ref<GameObject>>::Decode(out.target, v["target"], c);
 }
 
 }  // namespace tf

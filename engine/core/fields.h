@@ -399,6 +399,55 @@ struct FieldCodec<std::vector<T>> {
     }
 };
 
+// A designer-wired call on another object of the scene, so that hazards can be chained in level
+// files ("when the holder completes, switch the door off and set the rock going"):
+//   { "target": "#door", "action": "SetActive", "value": false }
+//   { "target": "#drill", "component": "DrillingRig", "action": "Disable" }
+//   { "target": "#rock", "component": "Activatable", "action": "Activate" }
+// "SetActive" sets the target object active or not ("value", true when left out); "Enable" and
+// "Disable" switch the named component of the target; any other action is a method the
+// component's class registered by that name. Unknown components and actions are load errors.
+struct ObjectCall {
+    Ref<GameObject> target;
+    std::string component;  // a component class name; empty for "SetActive"
+    std::string action;
+    bool value = true;
+
+    // A target or component that is gone is skipped.
+    void Invoke() const;
+
+    // Registers `method` under `action` for components of class T (and classes derived from it),
+    // named `type` in content. Call it once, where T registers itself.
+    template <class T>
+    static void RegisterMethod(const std::string& type, const std::string& action, void (T::*method)()) {
+        RegisterMethod(type, action, [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; },
+                       [method](Component& c) { (static_cast<T&>(c).*method)(); });
+    }
+    static void RegisterMethod(const std::string& type, const std::string& action,
+                               std::function<bool(Component&)> matches, std::function<void(Component&)> call);
+    static bool HasMethod(const std::string& type, const std::string& action);
+};
+
+// Calls made in order when something happened (a hazard's Completed, a holder filling up).
+struct ObjectCalls {
+    std::vector<ObjectCall> calls;
+    void Invoke() const {
+        for (const ObjectCall& call : calls) call.Invoke();
+    }
+    bool empty() const { return calls.empty(); }
+};
+
+template <>
+struct FieldCodec<ObjectCall> {
+    static bool Decode(ObjectCall& out, const Json& v, FieldContext& c);
+};
+template <>
+struct FieldCodec<ObjectCalls> {
+    static bool Decode(ObjectCalls& out, const Json& v, FieldContext& c) {
+        return FieldCodec<std::vector<ObjectCall>>::Decode(out.calls, v, c);
+    }
+};
+
 // Plain records held by value: any type with static Fields() that is not a runtime object.
 template <class T>
 struct FieldCodec<T, std::enable_if_t<detail::HasFields<T> && !std::is_base_of_v<Object, T>>> {

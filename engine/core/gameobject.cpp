@@ -58,8 +58,6 @@ void GameObject::ReplaceTransform(std::unique_ptr<Transform> replacement, const 
     t->_localPosition = old->_localPosition;
     t->_localRotation = old->_localRotation;
     t->_localScale = old->_localScale;
-    t->_poseStamp = old->_poseStamp;
-    t->_scaleStamp = old->_scaleStamp;
     t->_carriesPhysics = old->_carriesPhysics;
     t->_parent = old->_parent;
     t->_children = std::move(old->_children);

@@ -1,6 +1,9 @@
 #include "engine/core/random.h"
 
 #include <random>
+#include <string>
+
+#include "engine/core/log.h"
 
 namespace tf {
 namespace {
@@ -27,7 +30,11 @@ float Random::Range(float a, float b) {
 }
 
 int Random::Range(int a, int b) {
-    if (b <= a) return a;
+    if (b <= a) {
+        Log::Warning("Random.Range: the range [" + std::to_string(a) + ", " + std::to_string(b) +
+                     ") holds no number; " + std::to_string(a) + " is returned");
+        return a;
+    }
     const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(b) - a);
     return static_cast<int>(a + static_cast<int64_t>((static_cast<uint64_t>(NextU32()) * span) >> 32));
 }

@@ -47,11 +47,9 @@ Vec3 Transform::QuatToEuler(const Quat& q) {
 
 // A move touches only the moved transform: children see it when they are read, by the parent's
 // matrix version (a moving craft would otherwise walk all its parts every physics step).
-void Transform::Invalidate(bool scaleChanged) {
-    ++_poseStamp;
-    if (scaleChanged) ++_scaleStamp;
+void Transform::Invalidate(bool) {
     _localDirty = true;
-    if (_carriesPhysics) ++s_physicsPoseEdits;
+    if (_carriesPhysics && s_quiet == 0 && s_physicsNotice) s_physicsNotice(this);
 }
 
 void Transform::MarkCarriesPhysics() {
@@ -60,17 +58,19 @@ void Transform::MarkCarriesPhysics() {
 
 void Transform::SetLocalPosition(const Vec3& p) {
     _localPosition = p;
-    Invalidate(false);
+    Invalidate();
 }
 void Transform::SetLocalRotation(const Quat& q) {
     _localRotation = glm::normalize(q);
-    Invalidate(false);
+    Invalidate();
 }
 Vec3 Transform::localEulerAngles() const { return QuatToEuler(_localRotation); }
 void Transform::SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(EulerToQuat(degrees)); }
 void Transform::SetLocalScale(const Vec3& s) {
+    // Areas write their scale every step; the same value must not rebuild or wake anything.
+    if (s == _localScale) return;
     _localScale = s;
-    Invalidate(true);
+    Invalidate();
 }
 
 const Mat4& Transform::localToWorldMatrix() const {
@@ -171,7 +171,7 @@ void Transform::SetPosition(const Vec3& p) {
     } else {
         _localPosition = ParentToLocal(p);
     }
-    Invalidate(false);
+    Invalidate();
 }
 
 Quat Transform::rotation() const {
@@ -202,7 +202,7 @@ void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
         _localPosition = ParentToLocal(p);
         _localRotation = glm::normalize(ParentToLocal(q));
     }
-    Invalidate(false);
+    Invalidate();
 }
 void Transform::Rotate(const Vec3& eulerDegrees) { SetLocalRotation(_localRotation * EulerToQuat(eulerDegrees)); }
 
@@ -283,9 +283,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vec3 wp = position();
     const Quat wr = rotation();
     const Vec3 ws = lossyScale();
-    // The stamps are sums up the chain; starting above the old sums keeps them growing.
-    _poseStamp = PoseStamp();
-    _scaleStamp = ScaleStamp();
 
     if (_parent) {
         auto& list = _parent->_children;
@@ -314,7 +311,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         _carriesPhysics = false;  // marked again up the new chain
         MarkCarriesPhysics();
     }
-    Invalidate(true);
+    Invalidate();
     if (go) go->OnParentChanged();
 }
 

@@ -61,24 +61,20 @@ public:
     bool IsChildOf(const Transform* other) const;
     Transform* root();
 
-    // Grows whenever this transform's world placement may have changed (also through a parent);
-    // physics compares it to know when code moved a body. It is the sum of the own counters up the
-    // parent chain, so a move costs nothing for the children until somebody asks.
-    uint64_t PoseStamp() const {
-        uint64_t s = 0;
-        for (const Transform* t = this; t; t = t->_parent) s += t->_poseStamp;
-        return s;
-    }
-    uint64_t ScaleStamp() const {
-        uint64_t s = 0;
-        for (const Transform* t = this; t; t = t->_parent) s += t->_scaleStamp;
-        return s;
-    }
-
-    // Physics sits at or below this transform (set up the chain, never cleared): its moves are
-    // counted, so a physics world with no counted move since its last look has nothing to sync.
+    // Physics seam. A body or collider sits at or below a transform that carries physics (set up
+    // the chain, never cleared); a move, turn, scale or new parent made by code on such a
+    // transform is handed to the notice, which tells the physics parts at and below it. The
+    // physics world's own write-back of body poses after a step runs inside a QuietScope.
     void MarkCarriesPhysics();
-    static uint64_t PhysicsPoseEdits() { return s_physicsPoseEdits; }
+    bool carriesPhysics() const { return _carriesPhysics; }
+    using PhysicsNotice = void (*)(Transform* moved);
+    static void SetPhysicsNotice(PhysicsNotice notice) { s_physicsNotice = notice; }
+    struct QuietScope {
+        QuietScope() { ++s_quiet; }
+        ~QuietScope() { --s_quiet; }
+        QuietScope(const QuietScope&) = delete;
+        QuietScope& operator=(const QuietScope&) = delete;
+    };
 
     static Quat EulerToQuat(const Vec3& degrees);
     static Vec3 QuatToEuler(const Quat& q);
@@ -87,26 +83,25 @@ private:
     friend class GameObject;
     friend class Runtime;
     friend class SceneBuilder;
-    void Invalidate(bool scaleChanged);
+    void Invalidate(bool scaleChanged = false);
     bool PlainLocal() const;  // no turn, unit scale
     bool ChainOnlyMoves() const;
     bool PlainChainPosition(Vec3& out) const;  // false unless the chain only moves
     Vec3 ParentToLocal(const Vec3& worldPoint) const;
     Quat ParentToLocal(const Quat& worldRotation) const;
 
-    // What walks up the chain read (placement, parent, pose stamp) shares one cache line.
+    // What walks up the chain read (placement, parent) shares one cache line.
     Vec3 _localPosition{0, 0, 0};
     Quat _localRotation{1, 0, 0, 0};
     Vec3 _localScale{1, 1, 1};
     Transform* _parent = nullptr;
-    uint64_t _poseStamp = 1;
-    uint64_t _scaleStamp = 1;
     std::vector<Transform*> _children;
     mutable Mat4 _world{1.0f};
     mutable Quat _worldRotation{1, 0, 0, 0};
     mutable bool _localDirty = true;
     bool _carriesPhysics = false;
-    static inline uint64_t s_physicsPoseEdits = 0;
+    static inline PhysicsNotice s_physicsNotice = nullptr;
+    static inline int s_quiet = 0;
     mutable uint64_t _worldVersion = 0;       // of the cached matrix
     mutable uint64_t _parentVersionSeen = 0;  // the parent's version it was built from
     static inline uint64_t s_worldVersions = 0;

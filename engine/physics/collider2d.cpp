@@ -10,6 +10,7 @@
 #include "engine/physics/b2_convert.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody2d.h"
+#include "engine/physics/trigger_tracker.h"
 
 namespace tf {
 
@@ -223,7 +224,7 @@ void Collider2D::SetBounciness(float bounciness) {
     for (b2Fixture* f : _fixtures) f->SetRestitution(_bounciness);
 }
 
-Rigidbody2D* Collider2D::attachedRigidbody() const { return _attached; }
+Rigidbody2D* Collider2D::attachedRigidbody() const { return _attached ? _attached : _leavingWith; }
 int Collider2D::layer() const { return gameObject() ? gameObject()->layer() : 0; }
 
 b2Body* Collider2D::BodyHandle() const {
@@ -263,7 +264,8 @@ bool Collider2D::OverlapPoint(Vec2 p) const {
 }
 
 std::vector<Collider2D*> Collider2D::GetTouching() const {
-    std::vector<Collider2D*> out(_inside.begin(), _inside.end());
+    std::vector<Collider2D*> out;
+    if (_triggerState) out = _triggerState->inside;
     out.insert(out.end(), _insideOf.begin(), _insideOf.end());
     if (b2Body* body = BodyHandle()) {
         for (b2ContactEdge* ce = body->GetContactList(); ce; ce = ce->next) {

@@ -15,6 +15,7 @@ namespace tf {
 
 class PhysicsWorld2D;
 class Rigidbody2D;
+struct TriggerState;
 
 // One convex piece, circle or outline in the collider object's local space.
 struct ColliderShape2D {
@@ -68,37 +69,28 @@ protected:
 
 private:
     friend class PhysicsWorld2D;
+    friend class TriggerTracker;
 
     // What every step reads first; the shape settings and the built matrix after.
     PhysicsWorld2D* _world = nullptr;
     Rigidbody2D* _attached = nullptr;
     b2Body* _ownBody = nullptr;  // static body of a collider without a rigid body
-    uint64_t _poseStamp = 0;
-    uint64_t _scaleStamp = 0;
     std::vector<b2Fixture*> _fixtures;
     int _builtLayer = 0;
     bool _isTrigger = false;
+    bool _moved = false;  // listed with the world as moved by code
     bool _warnedDegenerate = false;
     Vec2 _offset{0, 0};
     float _density = 1;
     float _friction = 0.4f;
     float _bounciness = 0;
     Mat4 _builtRelative{1.0f};
-    // Trigger bookkeeping: for a trigger, the colliders inside it that it owns the pair of; for
-    // every collider, the triggers whose pair lists hold it.
-    std::vector<Collider2D*> _inside;
-    // A trigger's last full look: the world's code-change count, its box and whether it sat on a
-    // static body then (see the trigger pass).
-    uint64_t _triggerCheckedAt = ~uint64_t{0};
-    Vec2 _triggerBoxMin{0}, _triggerBoxMax{0};
-    bool _triggerOnStatic = false;
-    // A resting trigger's answers hold while the one body moving near it has moved less than the
-    // slack since (no point of it further), and code changed nothing.
-    const b2Body* _holdBody = nullptr;
-    Vec2 _holdAt{0};
-    float _holdAngle = 0, _holdSlack = 0, _holdReach = 0;
-    uint64_t _holdChanges = ~uint64_t{0};
+    // Trigger bookkeeping, kept by the world's trigger tracker: a trigger's state (what is inside
+    // it, its caches), and for every collider the triggers that hold it.
+    TriggerState* _triggerState = nullptr;
     std::vector<Collider2D*> _insideOf;
+    // The body this collider left with, while its exits are delivered after the body went.
+    Rigidbody2D* _leavingWith = nullptr;
 };
 
 class BoxCollider2D : public Collider2D {

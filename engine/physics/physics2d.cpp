@@ -29,46 +29,74 @@ void SortColliders(std::vector<Collider2D*>& v) {
     std::sort(v.begin(), v.end(),
               [](const Collider2D* a, const Collider2D* b) { return a->InstanceId() < b->InstanceId(); });
 }
+
+// Each world fills the scratch list, which is added to the caller's.
+std::vector<RaycastHit2D>& HitScratch() {
+    static std::vector<RaycastHit2D> hits;
+    return hits;
+}
+std::vector<Collider2D*>& ColliderScratch() {
+    static std::vector<Collider2D*> found;
+    return found;
+}
 }  // namespace
 
-std::vector<RaycastHit2D> Physics2D::RaycastAll(Vec2 origin, Vec2 direction, float distance, LayerMask mask) {
-    std::vector<RaycastHit2D> out;
+int Physics2D::RaycastAll(Vec2 origin, Vec2 direction, float distance, std::vector<RaycastHit2D>& out,
+                          LayerMask mask) {
+    out.clear();
     ForEachWorld([&](PhysicsWorld2D& w) {
-        auto hits = w.RaycastAll(origin, direction, distance, Filter(mask));
+        std::vector<RaycastHit2D>& hits = HitScratch();
+        w.RaycastAll(origin, direction, distance, hits, Filter(mask));
         out.insert(out.end(), hits.begin(), hits.end());
     });
     SortHits(out);
+    return static_cast<int>(out.size());
+}
+std::vector<RaycastHit2D> Physics2D::RaycastAll(Vec2 origin, Vec2 direction, float distance, LayerMask mask) {
+    std::vector<RaycastHit2D> out;
+    RaycastAll(origin, direction, distance, out, mask);
     return out;
 }
-
 RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance, LayerMask mask) {
     auto hits = RaycastAll(origin, direction, distance, mask);
     return hits.empty() ? RaycastHit2D{} : hits.front();
 }
 
-std::vector<RaycastHit2D> Physics2D::CircleCastAll(Vec2 origin, float radius, Vec2 direction, float distance,
-                                                   LayerMask mask) {
-    std::vector<RaycastHit2D> out;
+int Physics2D::CircleCastAll(Vec2 origin, float radius, Vec2 direction, float distance,
+                             std::vector<RaycastHit2D>& out, LayerMask mask) {
+    out.clear();
     ForEachWorld([&](PhysicsWorld2D& w) {
-        auto hits = w.CircleCastAll(origin, radius, direction, distance, Filter(mask));
+        std::vector<RaycastHit2D>& hits = HitScratch();
+        w.CircleCastAll(origin, radius, direction, distance, hits, Filter(mask));
         out.insert(out.end(), hits.begin(), hits.end());
     });
     SortHits(out);
+    return static_cast<int>(out.size());
+}
+std::vector<RaycastHit2D> Physics2D::CircleCastAll(Vec2 origin, float radius, Vec2 direction, float distance,
+                                                   LayerMask mask) {
+    std::vector<RaycastHit2D> out;
+    CircleCastAll(origin, radius, direction, distance, out, mask);
     return out;
 }
-
 RaycastHit2D Physics2D::CircleCast(Vec2 origin, float radius, Vec2 direction, float distance, LayerMask mask) {
     auto hits = CircleCastAll(origin, radius, direction, distance, mask);
     return hits.empty() ? RaycastHit2D{} : hits.front();
 }
 
-std::vector<Collider2D*> Physics2D::OverlapCircleAll(Vec2 center, float radius, LayerMask mask) {
-    std::vector<Collider2D*> out;
+int Physics2D::OverlapCircleAll(Vec2 center, float radius, std::vector<Collider2D*>& out, LayerMask mask) {
+    out.clear();
     ForEachWorld([&](PhysicsWorld2D& w) {
-        auto found = w.OverlapCircleAll(center, radius, Filter(mask));
+        std::vector<Collider2D*>& found = ColliderScratch();
+        w.OverlapCircleAll(center, radius, found, Filter(mask));
         out.insert(out.end(), found.begin(), found.end());
     });
     SortColliders(out);
+    return static_cast<int>(out.size());
+}
+std::vector<Collider2D*> Physics2D::OverlapCircleAll(Vec2 center, float radius, LayerMask mask) {
+    std::vector<Collider2D*> out;
+    OverlapCircleAll(center, radius, out, mask);
     return out;
 }
 Collider2D* Physics2D::OverlapCircle(Vec2 center, float radius, LayerMask mask) {
@@ -76,13 +104,19 @@ Collider2D* Physics2D::OverlapCircle(Vec2 center, float radius, LayerMask mask) 
     return all.empty() ? nullptr : all.front();
 }
 
-std::vector<Collider2D*> Physics2D::OverlapPointAll(Vec2 point, LayerMask mask) {
-    std::vector<Collider2D*> out;
+int Physics2D::OverlapPointAll(Vec2 point, std::vector<Collider2D*>& out, LayerMask mask) {
+    out.clear();
     ForEachWorld([&](PhysicsWorld2D& w) {
-        auto found = w.OverlapPointAll(point, Filter(mask));
+        std::vector<Collider2D*>& found = ColliderScratch();
+        w.OverlapPointAll(point, found, Filter(mask));
         out.insert(out.end(), found.begin(), found.end());
     });
     SortColliders(out);
+    return static_cast<int>(out.size());
+}
+std::vector<Collider2D*> Physics2D::OverlapPointAll(Vec2 point, LayerMask mask) {
+    std::vector<Collider2D*> out;
+    OverlapPointAll(point, out, mask);
     return out;
 }
 Collider2D* Physics2D::OverlapPoint(Vec2 point, LayerMask mask) {
@@ -90,13 +124,20 @@ Collider2D* Physics2D::OverlapPoint(Vec2 point, LayerMask mask) {
     return all.empty() ? nullptr : all.front();
 }
 
-std::vector<Collider2D*> Physics2D::OverlapBoxAll(Vec2 center, Vec2 size, float angleDegrees, LayerMask mask) {
-    std::vector<Collider2D*> out;
+int Physics2D::OverlapBoxAll(Vec2 center, Vec2 size, float angleDegrees, std::vector<Collider2D*>& out,
+                             LayerMask mask) {
+    out.clear();
     ForEachWorld([&](PhysicsWorld2D& w) {
-        auto found = w.OverlapBoxAll(center, size, angleDegrees, Filter(mask));
+        std::vector<Collider2D*>& found = ColliderScratch();
+        w.OverlapBoxAll(center, size, angleDegrees, found, Filter(mask));
         out.insert(out.end(), found.begin(), found.end());
     });
     SortColliders(out);
+    return static_cast<int>(out.size());
+}
+std::vector<Collider2D*> Physics2D::OverlapBoxAll(Vec2 center, Vec2 size, float angleDegrees, LayerMask mask) {
+    std::vector<Collider2D*> out;
+    OverlapBoxAll(center, size, angleDegrees, out, mask);
     return out;
 }
 

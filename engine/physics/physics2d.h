@@ -33,6 +33,18 @@ public:
     static std::vector<Collider2D*> OverlapBoxAll(Vec2 center, Vec2 size, float angleDegrees,
                                                   LayerMask mask = LayerMask::Everything());
 
+    // The same queries into the caller's list (cleared first, its room kept); they return how many
+    // they found. A component that queries every step keeps one list and allocates nothing.
+    static int RaycastAll(Vec2 origin, Vec2 direction, float distance, std::vector<RaycastHit2D>& results,
+                          LayerMask mask = LayerMask::Everything());
+    static int CircleCastAll(Vec2 origin, float radius, Vec2 direction, float distance,
+                             std::vector<RaycastHit2D>& results, LayerMask mask = LayerMask::Everything());
+    static int OverlapCircleAll(Vec2 center, float radius, std::vector<Collider2D*>& results,
+                                LayerMask mask = LayerMask::Everything());
+    static int OverlapPointAll(Vec2 point, std::vector<Collider2D*>& results, LayerMask mask = LayerMask::Everything());
+    static int OverlapBoxAll(Vec2 center, Vec2 size, float angleDegrees, std::vector<Collider2D*>& results,
+                             LayerMask mask = LayerMask::Everything());
+
     // Whether queries report trigger colliders (on by default).
     static bool queriesHitTriggers();
     static void SetQueriesHitTriggers(bool hit);

@@ -2,7 +2,10 @@
 
 #include <box2d/box2d.h>
 
+#include <cmath>
+
 #include "engine/core/gameobject.h"
+#include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/physics/b2_convert.h"
 #include "engine/physics/collider2d.h"
@@ -18,6 +21,8 @@ b2BodyType ToB2(RigidbodyType2D t) {
         default: return b2_dynamicBody;
     }
 }
+bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
 bool NonNegative(float& out, const Json& v, FieldContext& c) {
     if (!FieldCodec<float>::Decode(out, v, c)) return false;
     if (out < 0) {
@@ -53,6 +58,15 @@ void Rigidbody2D::Fields(FieldList<Rigidbody2D>& f) {
 
 Rigidbody2D::~Rigidbody2D() {
     if (_world) _world->RemoveBody(this);
+}
+
+bool Rigidbody2D::Refuse(const char* what) {
+    if (!_warnedBadValue) {
+        _warnedBadValue = true;
+        Log::Warning("Rigidbody2D on \"" + (gameObject() ? gameObject()->name() : std::string("?")) + "\": " + what +
+                     " that is not a finite number was refused");
+    }
+    return true;
 }
 
 void Rigidbody2D::OnEnable() {
@@ -124,12 +138,17 @@ float Rigidbody2D::mass() const {
 }
 
 void Rigidbody2D::SetMass(float mass) {
-    if (!(mass > 0)) return;
+    if (!std::isfinite(mass)) {
+        Refuse("a mass");
+        return;
+    }
+    if (!(mass > 0) || mass == _mass) return;
     _mass = mass;
     ApplyMass();
 }
 
 void Rigidbody2D::SetUseAutoMass(bool automatic) {
+    if (automatic == _useAutoMass) return;
     _useAutoMass = automatic;
     ApplyMass();
 }
@@ -141,15 +160,33 @@ float Rigidbody2D::inertia() const {
     return md.I - md.mass * b2Dot(md.center, md.center);
 }
 
+// Areas write these every step: the same value again changes nothing and wakes nobody.
 void Rigidbody2D::SetDrag(float drag) {
-    _drag = drag < 0 ? 0 : drag;
+    if (std::isnan(drag)) {
+        Refuse("a drag");
+        return;
+    }
+    drag = drag < 0 ? 0 : drag;
+    if (drag == _drag) return;
+    _drag = drag;
     if (_body) _body->SetLinearDamping(_drag);
 }
 void Rigidbody2D::SetAngularDrag(float drag) {
-    _angularDrag = drag < 0 ? 0 : drag;
+    if (std::isnan(drag)) {
+        Refuse("an angular drag");
+        return;
+    }
+    drag = drag < 0 ? 0 : drag;
+    if (drag == _angularDrag) return;
+    _angularDrag = drag;
     if (_body) _body->SetAngularDamping(_angularDrag);
 }
 void Rigidbody2D::SetGravityScale(float scale) {
+    if (!std::isfinite(scale)) {
+        Refuse("a gravity scale");
+        return;
+    }
+    if (scale == _gravityScale) return;
     _gravityScale = scale;
     if (_body) {
         _body->SetGravityScale(scale);
@@ -157,12 +194,17 @@ void Rigidbody2D::SetGravityScale(float scale) {
     }
 }
 void Rigidbody2D::SetFreezeRotation(bool freeze) {
+    if (freeze == _freezeRotation) return;
     _freezeRotation = freeze;
     if (_body) _body->SetFixedRotation(freeze);
 }
 
 Vec2 Rigidbody2D::velocity() const { return _body ? ToVec(_body->GetLinearVelocity()) : _initialVelocity; }
 void Rigidbody2D::SetVelocity(Vec2 v) {
+    if (!Finite(v)) {
+        Refuse("a velocity");
+        return;
+    }
     if (!_body) {
         _initialVelocity = v;
         return;
@@ -174,6 +216,10 @@ float Rigidbody2D::angularVelocity() const {
     return _body ? _body->GetAngularVelocity() * kRad2Deg : _initialAngularVelocity;
 }
 void Rigidbody2D::SetAngularVelocity(float dps) {
+    if (!std::isfinite(dps)) {
+        Refuse("an angular velocity");
+        return;
+    }
     if (!_body) {
         _initialAngularVelocity = dps;
         return;
@@ -186,6 +232,10 @@ Vec2 Rigidbody2D::position() const {
     return _body ? ToVec(_body->GetPosition()) : Vec2(transform()->position());
 }
 void Rigidbody2D::SetPosition(Vec2 p) {
+    if (!Finite(p)) {
+        Refuse("a position");
+        return;
+    }
     if (!_body) {
         transform()->SetPosition(Vec3(p, transform()->position().z));
         return;
@@ -197,6 +247,10 @@ void Rigidbody2D::SetPosition(Vec2 p) {
 }
 float Rigidbody2D::rotation() const { return _body ? _body->GetAngle() * kRad2Deg : Angle2D(transform()) * kRad2Deg; }
 void Rigidbody2D::SetRotation(float degrees) {
+    if (!std::isfinite(degrees)) {
+        Refuse("a rotation");
+        return;
+    }
     if (!_body) {
         transform()->SetRotation(glm::angleAxis(degrees * kDeg2Rad, Vec3(0, 0, 1)));
         return;
@@ -223,8 +277,13 @@ void Rigidbody2D::Sleep() {
     _body->SetAwake(false);
 }
 
+// A zero force changes nothing: it neither wakes the body nor keeps it awake.
 void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
-    if (!_body || _body->GetType() != b2_dynamicBody) return;
+    if (!Finite(force)) {
+        Refuse("a force");
+        return;
+    }
+    if (!_body || _body->GetType() != b2_dynamicBody || (force.x == 0 && force.y == 0)) return;
     Touched();
     if (mode == ForceMode2D::Force) {
         _body->ApplyForceToCenter(ToB2(force), true);
@@ -232,9 +291,19 @@ void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
         _body->ApplyLinearImpulseToCenter(ToB2(force), true);
     }
 }
-void Rigidbody2D::AddRelativeForce(Vec2 force, ForceMode2D mode) { AddForce(GetRelativeVector(force), mode); }
+void Rigidbody2D::AddRelativeForce(Vec2 force, ForceMode2D mode) {
+    if (!Finite(force)) {
+        Refuse("a force");
+        return;
+    }
+    AddForce(GetRelativeVector(force), mode);
+}
 void Rigidbody2D::AddForceAtPosition(Vec2 force, Vec2 point, ForceMode2D mode) {
-    if (!_body || _body->GetType() != b2_dynamicBody) return;
+    if (!Finite(force) || !Finite(point)) {
+        Refuse("a force");
+        return;
+    }
+    if (!_body || _body->GetType() != b2_dynamicBody || (force.x == 0 && force.y == 0)) return;
     Touched();
     if (mode == ForceMode2D::Force) {
         _body->ApplyForce(ToB2(force), ToB2(point), true);
@@ -243,7 +312,11 @@ void Rigidbody2D::AddForceAtPosition(Vec2 force, Vec2 point, ForceMode2D mode) {
     }
 }
 void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
-    if (!_body || _body->GetType() != b2_dynamicBody) return;
+    if (!std::isfinite(torque)) {
+        Refuse("a torque");
+        return;
+    }
+    if (!_body || _body->GetType() != b2_dynamicBody || torque == 0) return;
     Touched();
     if (mode == ForceMode2D::Force) {
         _body->ApplyTorque(torque, true);
@@ -269,11 +342,19 @@ Vec2 Rigidbody2D::GetPointVelocity(Vec2 p) const {
 }
 
 void Rigidbody2D::MovePosition(Vec2 p) {
+    if (!Finite(p)) {
+        Refuse("a move target");
+        return;
+    }
     _hasMoveTarget = true;
     _moveTarget = p;
     Touched();
 }
 void Rigidbody2D::MoveRotation(float degrees) {
+    if (!std::isfinite(degrees)) {
+        Refuse("a move rotation");
+        return;
+    }
     _hasMoveRotation = true;
     _moveRotation = degrees;
     Touched();

@@ -91,15 +91,19 @@ private:
     void Apply();      // pushes settings to the body
     void ApplyMass();  // keeps an explicit mass after shape changes
     void Touched() { _sleepTimer = 0; }
+    // A number that is not finite never reaches Box2D: the call is refused with one warning.
+    bool Refuse(const char* what);
 
     // What every step reads first (one cache line), the settings after.
     b2Body* _body = nullptr;
     PhysicsWorld2D* _world = nullptr;
-    uint64_t _poseStamp = 0;
     RigidbodyType2D _bodyType = RigidbodyType2D::Dynamic;
     float _sleepTimer = 0;
     bool _hasMoveTarget = false, _hasMoveRotation = false;
     bool _sleepMark = false;  // scratch for the sleep pass
+    bool _moved = false;      // listed with the world as moved by code
+    bool _nested = false;     // sits under another body (simulates on its own all the same)
+    bool _warnedBadValue = false;
     bool _simulated = true;
     float _mass = 1;
     bool _useAutoMass = false;

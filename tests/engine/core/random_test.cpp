@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 
 namespace tf {
@@ -29,8 +30,23 @@ TEST(Random, SeededSequencesRepeatAndStayInRange) {
         ASSERT_LE(f, 3.0f);
     }
     EXPECT_EQ(seen.size(), 4u);
-    EXPECT_EQ(Random::Range(5, 5), 5);
     EXPECT_EQ(Random::Range(3.0f, 3.0f), 3.0f);
+}
+
+// A random index into an empty designer list must not pass for index 0 unnoticed.
+TEST(RandomRange, AnEmptyIntegerRangeIsRefusedWithAWarning) {
+    LogCapture log;
+    Random::InitState(7);
+    const uint32_t next = Random::NextU32();
+    Random::InitState(7);
+    EXPECT_EQ(Random::Range(3, 3), 3);
+    EXPECT_EQ(Random::Range(5, 2), 5);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 2u);
+    EXPECT_EQ(Random::NextU32(), next) << "an empty range drew a number";
+    log.Clear();
+    const int v = Random::Range(0, 4);
+    EXPECT_TRUE(v >= 0 && v < 4);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
 }
 
 }  // namespace

@@ -369,9 +369,9 @@ TEST(TransformMath, SetParentKeepsOrDropsWorldPlacement) {
     EXPECT_EQ(d->transform()->GetSiblingIndex(), 1);
     d->transform()->SetAsFirstSibling();
     EXPECT_EQ(p->transform()->GetChild(0), d->transform());
-    const uint64_t stamp = d->transform()->PoseStamp();
-    p->transform()->SetPosition({0, 0, 0});
-    EXPECT_GT(d->transform()->PoseStamp(), stamp);  // a parent's move counts as the child's
+    const float before = d->transform()->position().x;
+    p->transform()->Translate({-2, 0, 0});
+    EXPECT_NEAR(d->transform()->position().x, before - 2, 1e-5);  // a parent's move is the child's
     EXPECT_EQ(GameObject::Find("d"), d);
 }
 

@@ -136,12 +136,19 @@ TEST_F(ShakeTest, OneManagerAtATimeAndShakeWithoutOneIsIgnored) {
     CameraEffectManager::ShakeFromDestruction({}, {0, 0, 0});
 }
 
-TEST_F(ShakeTest, EffectRootIsTheEffectManagerObject) {
+// Pooled effects hang under a root in the running level, so that they touch its ground and go
+// with it; each level gets its own.
+TEST_F(ShakeTest, EffectRootLivesInTheRunningLevel) {
     Transform* root = EffectManager::EffectRoot();
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->gameObject()->name(), "_EffectManager");
-    ReloadScene();
+    EXPECT_EQ(root->gameObject()->scene(), SceneManager::GetActiveScene());
     EXPECT_EQ(EffectManager::EffectRoot(), root);
+    const Ref<Transform> first(root);
+    ReloadScene();
+    Transform* next = EffectManager::EffectRoot();
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(first) << "the old level's root went with it";
+    EXPECT_EQ(next->gameObject()->scene(), SceneManager::GetActiveScene());
 }
 
 }  // namespace
