@@ -4,11 +4,14 @@
 #include <memory>
 
 #include "engine/core/gameobject.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/components.h"
 #include "engine/ui/graphic.h"
 #include "game/effects/showhide/alpha_modifier.h"
+#include "game/effects/showhide/alpha_modifier_show_hide.h"
+#include "game/effects/showhide/trail_show_hide.h"
 #include "game/effects/visual/effect_disabler.h"
 #include "game/effects/visual/glow_effects.h"
 #include "game/effects/visual/movers.h"
@@ -360,6 +363,53 @@ TEST_F(VisualEffectsTest, RotatorTurnsAboutItsOwnAxes) {
     r->EulerSpeed = {0, 0, -90};
     Frames(50);
     EXPECT_NEAR(r->transform()->eulerAngles().z, 270.0f, 0.5f);
+}
+
+// ---- bad content ----
+
+TEST_F(VisualEffectsTest, BadSettingsWarnNamingTheObjectAndFieldAndDoNoHarm) {
+    struct Case {
+        const char* object;
+        std::function<void(GameObject*)> add;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"EmptyFade", [](GameObject* g) { g->AddComponent<AlphaModifierShowHide>(); },
+         "EmptyFade: AlphaModifierShowHide.AlphaModifiers is empty"},
+        {"LostFade", [](GameObject* g) { g->AddComponent<AlphaModifierShow>()->AlphaModifiers = {nullptr}; },
+         "LostFade: AlphaModifierShow.AlphaModifiers[0] is missing"},
+        {"NoTrails", [](GameObject* g) { g->AddComponent<TrailShowHide>(); }, "NoTrails: TrailShowHide.Trails is empty"},
+        {"Scanner", [](GameObject* g) { g->AddComponent<ScanningEffect>()->ScaningDuration = -1; },
+         "Scanner: ScanningEffect.ScaningDuration is -1"},
+        {"Spinner", [](GameObject* g) { g->AddComponent<RotationTimeCurve>(); }, "Spinner: RotationTimeCurve.Duration is 0"},
+        {"Bare", [](GameObject* g) {
+             g->AddComponent<MeshRenderer>();
+             g->AddComponent<MeshGlowEffect>();
+         }, "Bare: MeshGlowEffect skips a MeshRenderer without a material"},
+        {"Mover", [](GameObject* g) { g->AddComponent<MoverFixedTimeCurve>()->Duration = 1; },
+         "Mover: MoverFixedTimeCurve.Target is missing"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        GameObject* go = GameObject::Create(c.object);
+        go->SetActive(false);
+        c.add(go);
+        go->SetActive(true);
+        Frames(3);
+        EXPECT_TRUE(log.ContainsSubstring(c.expected)) << c.object;
+        if (auto* e = go->GetComponent<BaseShowHide>()) {
+            e->Show();
+            e->Hide();
+            Frames(3);
+        }
+        if (auto* s = go->GetComponent<ScanningEffect>()) {
+            s->Play();
+            Frames(3);
+            EXPECT_TRUE(s->Sweeping());
+        }
+        if (auto* g = go->GetComponent<MeshGlowEffect>()) g->Play();
+        Frames(3);
+    }
 }
 
 }  // namespace
