@@ -1,6 +1,8 @@
 // 500 sprites under one alpha modifier hierarchy (a root, 10 groups, 50 leaves each) faded every
 // frame, against the very same objects' plain draw. The counter `ratio` is (fade + draw) over the
-// draw alone; `allocs_per_frame` counts heap allocations made by the fades once they run.
+// draw alone, the draw being the draw list and its offscreen rasterizing; `ratio_vs_submit` takes the
+// draw list alone, the stricter measure. `allocs_per_frame` counts heap allocations made by the
+// fades once they run.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -72,19 +74,22 @@ void BM_AlphaHierarchyFade(benchmark::State& state) {
     const std::vector<Renderer*> order = RenderService::DrawOrder();
     using Clock = std::chrono::steady_clock;
     using Ns = std::chrono::duration<double, std::nano>;
-    double fadeNs = 0, drawNs = 0;
+    double fadeNs = 0, drawNs = 0, submitNs = 0;
     long allocations = 0;
     int64_t frames = 0;
     float t = 0;
     auto draw = [&] {
+        auto d0 = Clock::now();
         painter.Begin(view, Color{0.02f, 0.03f, 0.08f, 1});
         for (Renderer* r : order) r->Draw(painter);
         painter.End();
+        submitNs += Ns(Clock::now() - d0).count();
         backend->EndFrame();
     };
     // Warm: the first writes build nothing new, but the painter's caches fill.
     top->SetAlpha(0.5f);
     draw();
+    submitNs = 0;
     for (auto _ : state) {
         t += 1.0f / 60;
         const float a = 0.5f + 0.5f * std::sin(t);
@@ -104,7 +109,9 @@ void BM_AlphaHierarchyFade(benchmark::State& state) {
     }
     state.counters["fade_us"] = fadeNs / 1000.0 / static_cast<double>(frames);
     state.counters["draw_us"] = drawNs / 1000.0 / static_cast<double>(frames);
+    state.counters["submit_us"] = submitNs / 1000.0 / static_cast<double>(frames);
     state.counters["ratio"] = drawNs > 0 ? (fadeNs + drawNs) / drawNs : 0.0;
+    state.counters["ratio_vs_submit"] = submitNs > 0 ? (fadeNs + submitNs) / submitNs : 0.0;
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
 }
 BENCHMARK(BM_AlphaHierarchyFade)->Name("Effects/AlphaHierarchyFade500")->Unit(benchmark::kMicrosecond);
