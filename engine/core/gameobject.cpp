@@ -61,11 +61,13 @@ void GameObject::ReplaceTransform(std::unique_ptr<Transform> replacement, const 
     t->_carriesPhysics = old->_carriesPhysics;
     t->_parent = old->_parent;
     t->_children = std::move(old->_children);
+    t->_childrenVersion = old->_childrenVersion + 1;
     old->_children.clear();
     for (Transform* c : t->_children) c->_parent = t;
     if (t->_parent)
         for (auto& sib : t->_parent->_children)
             if (sib == old) sib = t;
+    if (t->_parent) ++t->_parent->_childrenVersion;
     t->_gameObject = this;
     t->_type = type;
     for (auto& c : _components) {

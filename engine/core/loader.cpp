@@ -73,6 +73,7 @@ GameObject* SceneBuilder::NewObject(Transform* parent) {
     if (parent) {
         go->_transform->_parent = parent;
         parent->_children.push_back(go->_transform);
+        ++parent->_childrenVersion;
     }
     return go;
 }
@@ -466,6 +467,7 @@ void SceneBuilder::Abort() {
         if (Transform* p = t->parent()) {
             auto& sib = p->_children;
             sib.erase(std::find(sib.begin(), sib.end(), t));
+            ++p->_childrenVersion;
         }
         drop(r);
     }

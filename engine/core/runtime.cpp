@@ -247,6 +247,7 @@ void Runtime::DestroyObjectNow(GameObject* go) {
     if (Transform* p = t->parent()) {
         auto& sib = p->_children;
         sib.erase(std::find(sib.begin(), sib.end(), t));
+        ++p->_childrenVersion;
         t->_parent = nullptr;
     }
     // Children first so each object's scene bookkeeping is gone before its memory.

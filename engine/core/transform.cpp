@@ -287,12 +287,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (_parent) {
         auto& list = _parent->_children;
         list.erase(std::find(list.begin(), list.end(), this));
+        ++_parent->_childrenVersion;
     } else if (go && go->scene()) {
         go->scene()->RemoveRoot(go);
     }
     _parent = parent;
     if (_parent) {
         _parent->_children.push_back(this);
+        ++_parent->_childrenVersion;
         if (go && parent->gameObject() && parent->gameObject()->scene() != go->scene())
             go->MoveToScene(parent->gameObject()->scene());
     } else if (go && go->scene()) {

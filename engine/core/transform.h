@@ -52,6 +52,9 @@ public:
     int childCount() const { return static_cast<int>(_children.size()); }
     Transform* GetChild(int index) const;
     const std::vector<Transform*>& children() const { return _children; }
+    // Grows whenever a child is added, removed or replaced, so a component that keeps a list built
+    // from its children knows when to rebuild it.
+    uint64_t childrenVersion() const { return _childrenVersion; }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsLastSibling();
@@ -96,6 +99,7 @@ private:
     Vec3 _localScale{1, 1, 1};
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
+    uint64_t _childrenVersion = 0;
     mutable Mat4 _world{1.0f};
     mutable Quat _worldRotation{1, 0, 0, 0};
     mutable bool _localDirty = true;

@@ -8,6 +8,8 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/render/components.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
 
 namespace tf {
 
@@ -17,6 +19,8 @@ void AnimatorTrack::Fields(FieldList<AnimatorTrack>& f) {
     f.Add("x", &AnimatorTrack::x);
     f.Add("y", &AnimatorTrack::y);
     f.Add("gradient", &AnimatorTrack::gradient);
+    f.Add("component", &AnimatorTrack::component);
+    f.Add("field", &AnimatorTrack::field);
 }
 void AnimatorStateDef::Fields(FieldList<AnimatorStateDef>& f) {
     f.Add("name", &AnimatorStateDef::name);
@@ -213,6 +217,20 @@ void Animator::Advance(float dt) {
     Apply();
 }
 
+void Animator::ApplyField(const AnimatorTrack& track, float value) {
+    for (auto& c : gameObject()->components()) {
+        const TypeInfo* type = c->Type();
+        if (c->IsDestroying() || !type || type->name != track.component) continue;
+        const FieldInfo* f = type->FindField(track.field);
+        if (!f) return;
+        // Through the field's own decoder, so the value lands exactly as content would write it.
+        std::vector<LoadError> errors;
+        FieldContext ctx({}, &errors);
+        f->decode(static_cast<Object*>(c.get()), Json(value), ctx);
+        return;
+    }
+}
+
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int) const { return _machine.CurrentInfo(); }
 
 void Animator::Apply() {
@@ -222,9 +240,22 @@ void Animator::Apply() {
     Transform* tr = transform();
     for (const auto& track : s->tracks) {
         switch (track.property) {
-            case AnimatedProperty::Alpha:
-                for (Renderer* r : gameObject()->GetComponents<Renderer>()) r->tint.a = track.curve.Evaluate(t);
+            case AnimatedProperty::Alpha: {
+                const float a = track.curve.Evaluate(t);
+                for (auto& c : gameObject()->components()) {
+                    if (c->IsDestroying()) continue;
+                    if (auto* r = dynamic_cast<Renderer*>(c.get())) r->tint.a = a;
+                }
+                // UI: the group fades the whole branch; without one, each graphic on the object.
+                if (auto* group = gameObject()->GetComponent<CanvasGroup>()) {
+                    group->alpha = a;
+                } else {
+                    for (auto& c : gameObject()->components())
+                        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && !c->IsDestroying()) g->color.a = a;
+                }
                 break;
+            }
+            case AnimatedProperty::Field: ApplyField(track, track.curve.Evaluate(t)); break;
             case AnimatedProperty::Color:
                 for (Renderer* r : gameObject()->GetComponents<Renderer>()) r->tint = track.gradient.Evaluate(t);
                 break;

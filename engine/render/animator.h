@@ -1,6 +1,6 @@
 #pragma once
 // Animation state machines described in content: states with tracks over time (alpha, scale,
-// position, rotation, colour), transitions on named triggers or at a state's end, and notices when
+// position, rotation, colour, or a number field of a component), transitions on named triggers or at a state's end, and notices when
 // a state is entered or left, carrying the state's short name.
 //
 //   { "type": "AnimatorController", "defaultState": "Hidden",
@@ -25,14 +25,19 @@
 
 namespace tf {
 
-enum class AnimatedProperty { Alpha, Scale, Position, Rotation, Color };
+// Alpha fades the object's renderers and, on UI, its canvas group (else its graphics). Field writes
+// `curve` into the number field `field` of the object's component of type `component`:
+//   { "property": "Field", "component": "AlphaProperty", "field": "Alpha", "curve": [[0, 0], [1, 1]] }
+enum class AnimatedProperty { Alpha, Scale, Position, Rotation, Color, Field };
 TF_ENUM_NAMES(AnimatedProperty, {"Alpha", AnimatedProperty::Alpha}, {"Scale", AnimatedProperty::Scale},
               {"Position", AnimatedProperty::Position}, {"Rotation", AnimatedProperty::Rotation},
-              {"Color", AnimatedProperty::Color})
+              {"Color", AnimatedProperty::Color}, {"Field", AnimatedProperty::Field})
 
 struct AnimatorTrack {
     AnimatedProperty property = AnimatedProperty::Alpha;
-    AnimationCurve curve;  // alpha, rotation (degrees about z), uniform scale
+    AnimationCurve curve;  // alpha, rotation (degrees about z), uniform scale, a field's value
+    std::string component;  // Field: the component type on the animator's object
+    std::string field;      // Field: its designer field
     AnimationCurve x, y;   // position, or per-axis scale when given
     Gradient gradient;     // colour
     static void Fields(FieldList<AnimatorTrack>& f);
@@ -136,6 +141,15 @@ public:
                 if (auto* t = dynamic_cast<T*>(b.get())) return t;
         return nullptr;
     }
+    // Every state gets its own instance: listeners that must hear all states take them all.
+    template <class T>
+    std::vector<T*> GetBehaviours() const {
+        std::vector<T*> out;
+        for (auto& [state, list] : _behaviours)
+            for (auto& b : list)
+                if (auto* t = dynamic_cast<T*>(b.get())) out.push_back(t);
+        return out;
+    }
 
     Event<Animator&, const AnimatorStateInfo&, int> stateEntered;
     Event<Animator&, const AnimatorStateInfo&, int> stateExited;
@@ -146,6 +160,7 @@ public:
 
 private:
     void Apply();
+    void ApplyField(const AnimatorTrack& track, float value);
     AnimatorMachine _machine;
     std::map<int, std::vector<std::unique_ptr<StateMachineBehaviour>>> _behaviours;
     bool _ready = false;

@@ -174,6 +174,11 @@ float Renderer::EffectiveFloat(const std::string& n) const {
     if (_block.HasFloat(n)) return _block.GetFloat(n);
     return Materials.empty() ? 0.0f : Materials.front().GetFloat(n);
 }
+Color Renderer::Glowing(const Color& c) const {
+    const float g = std::clamp(EffectiveFloat("_Glow"), 0.0f, 1.0f);
+    if (g <= 0) return c;
+    return {c.r + (1 - c.r) * g, c.g + (1 - c.g) * g, c.b + (1 - c.b) * g, c.a};
+}
 float Renderer::SortDepth() const { return transform() ? transform()->position().z : 0.0f; }
 
 void SpriteRenderer::Fields(FieldList<SpriteRenderer>& f) {
@@ -187,7 +192,7 @@ void SpriteRenderer::Fields(FieldList<SpriteRenderer>& f) {
 
 void SpriteRenderer::Draw(Painter& painter) {
     if (sprite.empty()) return;
-    Color c = color * tint * EffectiveColor("_Color");
+    Color c = Glowing(color * tint * EffectiveColor("_Color"));
     const Mat4& model = transform()->localToWorldMatrix();
     const bool shape = sprite.size() > 5 && sprite.compare(sprite.size() - 5, 5, ".json") == 0;
     if (shape) {
@@ -224,7 +229,8 @@ void MeshRenderer::Draw(Painter& painter) {
     Color base = EffectiveColor("_Color") * tint;
     Color e = EffectiveColor("_EmissionColor");
     // Emission lights the surface up on top of its colour.
-    Color c{std::min(1.0f, base.r + e.r), std::min(1.0f, base.g + e.g), std::min(1.0f, base.b + e.b), base.a};
+    Color c = Glowing(
+        {std::min(1.0f, base.r + e.r), std::min(1.0f, base.g + e.g), std::min(1.0f, base.b + e.b), base.a});
     painter.DrawShape(painter.Shape(ContentFile(mesh)), transform()->localToWorldMatrix(), c);
 }
 

@@ -91,9 +91,14 @@ public:
     void GetPropertyBlock(MaterialPropertyBlock& out) const { out = _block; }
     void SetPropertyBlock(const MaterialPropertyBlock& block) { _block = block; }
     bool HasPropertyBlock() const { return !_block.isEmpty(); }
+    // The block in place, for writers that change one value every frame without copying it.
+    MaterialPropertyBlock& propertyBlock() { return _block; }
     // The named colour as drawn: the property block first, then the first material.
     Color EffectiveColor(const std::string& n) const;
     float EffectiveFloat(const std::string& n) const;
+    // Sprites and meshes draw the float "_Glow" (0 none, 1 white-hot) as a lift of their colour
+    // towards white, so a material value driven over time is seen.
+    Color Glowing(const Color& c) const;
     // Depth for sorting within a layer and order: farther first.
     float SortDepth() const;
 

@@ -51,14 +51,6 @@ void UiFadeShowHide::Apply(float t) {
     g->blocksRaycasts = t > 0;
 }
 
-void UiScaleShowHide::Apply(float t) {
-    // Ease out with a small overshoot: 0 → about 1.1 → 1.
-    const float u = t - 1;
-    const float k = t <= 0 ? 0 : 1 + (Overshoot + 1) * u * u * u + Overshoot * u * u;
-    transform()->SetLocalScale({k, k, 1});
-}
-
 TF_REGISTER_COMPONENT(UiFadeShowHide);
-TF_REGISTER_COMPONENT(UiScaleShowHide);
 
 }  // namespace tf

@@ -1,6 +1,6 @@
 #pragma once
-// Show/hide effects for menu and loading-screen elements: a canvas-group fade and a scale pop.
-// Both run on unscaled time so that menus move while the game is paused.
+// A canvas-group fade for tutorial and achievement elements, on unscaled time so that it moves
+// while the game is paused. (Menus and the loading screen use CanvasGroupShowHide.)
 #include "engine/core/fields.h"
 #include "engine/core/object.h"
 #include "game/effects/showhide/base_show_hide.h"
@@ -54,20 +54,6 @@ public:
         f.Add("Group", &UiFadeShowHide::Group);
     }
     void Awake() override;
-
-protected:
-    void Apply(float t) override;
-};
-
-// Grows the object from nothing, overshooting a little, and shrinks it back.
-class UiScaleShowHide : public UiTimedShowHide {
-public:
-    float Overshoot = 1.6f;
-
-    static void Fields(FieldList<UiScaleShowHide>& f) {
-        f.Inherit<UiTimedShowHide>();
-        f.Add("Overshoot", &UiScaleShowHide::Overshoot);
-    }
 
 protected:
     void Apply(float t) override;

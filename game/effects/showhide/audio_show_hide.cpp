@@ -166,7 +166,10 @@ void AudioShow::OnShowHide() {
     }
     s->gameObject()->SetActive(true);
     s->Play();
-    const float length = s->clip() ? static_cast<float>(s->clip()->Length()) : 0.0f;
+    float length = s->clip() ? static_cast<float>(s->clip()->Length()) : 0.0f;
+    // The clip plays for its length at pitch 1; slower or faster playback lasts that much longer
+    // or shorter, and completing on the bare length would cut a slowed sound off.
+    if (s->pitch() > 0) length /= s->pitch();
     _delay = CoroutineManager::Delay(length, this, [this] {
         _delay.clear();
         OnCompleted();

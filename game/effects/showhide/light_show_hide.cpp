@@ -24,11 +24,17 @@ void LightShowHide::Fields(FieldList<LightShowHide>& f) {
 LightShowHide::LightShowHide() = default;
 LightShowHide::~LightShowHide() = default;
 
-void LightShowHide::Awake() {
-    if (_light) _intensity = _light->intensity;
-    _progress = std::make_unique<MinMaxProgress>(0.0f, 1.0f, _intensityDuration, _intensityDuration,
-                                                 [this](float v) { Progress(v); });
-    _progress->SetValue(0);
+void LightShowHide::Awake() { Ramp(); }
+
+MinMaxProgress& LightShowHide::Ramp() {
+    if (!_progress) {
+        // The designer intensity is taken before the ramp first writes it.
+        if (_light) _intensity = _light->intensity;
+        _progress = std::make_unique<MinMaxProgress>(0.0f, 1.0f, _intensityDuration, _intensityDuration,
+                                                     [this](float v) { Progress(v); });
+        _progress->SetValue(0);
+    }
+    return *_progress;
 }
 
 void LightShowHide::Progress(float v) {
@@ -40,24 +46,26 @@ void LightShowHide::SetLightActive(bool active) {
 }
 
 void LightShowHide::OnShow(Callback onCompleted) {
+    Ramp();
     SetLightActive(true);
     _progress->Front(std::move(onCompleted));
 }
 
 void LightShowHide::OnHide(Callback onCompleted) {
-    _progress->Back([this, cb = std::move(onCompleted)] {
+    Ramp().Back([this, cb = std::move(onCompleted)] {
         SetLightActive(false);
         if (cb) cb();
     });
 }
 
 void LightShowHide::OnSetShown() {
+    Ramp();
     SetLightActive(true);
     _progress->SetValue(1);
 }
 
 void LightShowHide::OnSetHidden() {
-    _progress->SetValue(0);
+    Ramp().SetValue(0);
     SetLightActive(false);
 }
 

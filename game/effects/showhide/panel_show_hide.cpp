@@ -108,7 +108,7 @@ void ButtonPanelShowHide::SetPanelActive(bool value) {
     if (RectTransform* p = _panel.Get()) Activate(p->gameObject(), value);
 }
 void ButtonPanelShowHide::SetContentActive(bool value) {
-    if (Graphic* c = _content.Get()) Activate(c->gameObject(), value);
+    if (AlphaModifier* c = _content.Get()) Activate(c->gameObject(), value);
 }
 void ButtonPanelShowHide::SetContentInteractable(bool value) {
     if (Button* b = _button.Get()) b->SetInteractable(value);
@@ -117,7 +117,7 @@ void ButtonPanelShowHide::SizeProgress(float t) {
     if (RectTransform* p = _panel.Get(); p && Settings) p->SetSizeDelta(Settings->GetSizeByProgress(t));
 }
 void ButtonPanelShowHide::AlphaProgress(float t) {
-    if (Graphic* c = _content.Get()) c->color.a = Settings ? Settings->GetAlphaByProgress(t) : t;
+    if (AlphaModifier* c = _content.Get()) c->SetAlpha(Settings ? Settings->GetAlphaByProgress(t) : t);
 }
 
 }  // namespace tf

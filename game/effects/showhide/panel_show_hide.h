@@ -11,6 +11,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "game/core/min_max_progress.h"
+#include "game/effects/showhide/alpha_modifier.h"
 #include "game/effects/showhide/base_show_hide.h"
 
 namespace tf {
@@ -123,12 +124,12 @@ protected:
     void AlphaProgress(float t) override;
 };
 
-// The panel's rectangle, then the opacity of a graphic and the interactivity of a button.
-// (The graphic stands in for an alpha modifier.)
+// The panel's rectangle, then the Alpha of a modifier (so the content keeps its authored opacity
+// and its children fade with it) and the interactivity of a button.
 class ButtonPanelShowHide : public BasePanelShowHide {
 public:
     Ref<RectTransform> _panel;
-    Ref<Graphic> _content;
+    Ref<AlphaModifier> _content;
     Ref<Button> _button;
 
     static void Fields(FieldList<ButtonPanelShowHide>& f) {

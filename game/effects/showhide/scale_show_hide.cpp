@@ -10,9 +10,13 @@ namespace tf {
 ScaleShowHide::ScaleShowHide() = default;
 ScaleShowHide::~ScaleShowHide() = default;
 
-void ScaleShowHide::Awake() {
-    _progress = std::make_unique<MinMaxProgress>(0.0f, 1.0f, ShowDuration, HideDuration,
-                                                 [this](float v) { Progress(v); });
+void ScaleShowHide::Awake() { Ramp(); }
+
+MinMaxProgress& ScaleShowHide::Ramp() {
+    if (!_progress)
+        _progress = std::make_unique<MinMaxProgress>(0.0f, 1.0f, ShowDuration, HideDuration,
+                                                     [this](float v) { Progress(v); });
+    return *_progress;
 }
 
 void ScaleShowHide::Progress(float v) {
@@ -29,11 +33,11 @@ void ScaleShowHide::SetItemsActive(bool active) {
 
 void ScaleShowHide::OnShow(Callback onCompleted) {
     SetItemsActive(true);
-    _progress->Front(std::move(onCompleted));
+    Ramp().Front(std::move(onCompleted));
 }
 
 void ScaleShowHide::OnHide(Callback onCompleted) {
-    _progress->Back([this, cb = std::move(onCompleted)] {
+    Ramp().Back([this, cb = std::move(onCompleted)] {
         SetItemsActive(false);
         if (cb) cb();
     });
@@ -41,11 +45,11 @@ void ScaleShowHide::OnHide(Callback onCompleted) {
 
 void ScaleShowHide::OnSetShown() {
     SetItemsActive(true);
-    _progress->SetValue(1);
+    Ramp().SetValue(1);
 }
 
 void ScaleShowHide::OnSetHidden() {
-    _progress->SetValue(0);
+    Ramp().SetValue(0);
     SetItemsActive(false);
 }
 

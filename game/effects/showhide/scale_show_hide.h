@@ -47,6 +47,8 @@ protected:
     void OnStop() override;
 
 private:
+    // Made when the component wakes, or on first use when it is driven before that.
+    MinMaxProgress& Ramp();
     void Progress(float v);
     void SetItemsActive(bool active);
 

@@ -6,14 +6,15 @@
 
 namespace tf {
 namespace {
-// The larger of the two constants, whatever mode the value is in.
-float ConstantBound(const MinMaxCurve& c) { return std::max(c.constantMin, c.constantMax); }
+// The largest value the setting can produce in whatever mode it is in: in the curve modes the
+// constants mean nothing, and reading them would cut particles that still live.
+float Bound(const MinMaxCurve& c) { return std::max(0.0f, c.MaxValue()); }
 }  // namespace
 
 float ParticleHelper::ParticlesMaxDelay(const std::vector<ParticleSystem*>& ps) {
     float m = 0;
     for (ParticleSystem* p : ps)
-        if (p) m = std::max(m, ConstantBound(p->main.startDelay));
+        if (p) m = std::max(m, Bound(p->main.startDelay));
     return m;
 }
 
@@ -27,7 +28,7 @@ float ParticleHelper::ParticlesMaxDuration(const std::vector<ParticleSystem*>& p
 float ParticleHelper::ParticlesMaxLifetime(const std::vector<ParticleSystem*>& ps) {
     float m = 0;
     for (ParticleSystem* p : ps)
-        if (p) m = std::max(m, ConstantBound(p->main.startLifetime) * p->main.startLifetimeMultiplier);
+        if (p) m = std::max(m, Bound(p->main.startLifetime) * std::max(0.0f, p->main.startLifetimeMultiplier));
     return m;
 }
 

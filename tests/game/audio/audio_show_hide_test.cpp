@@ -128,5 +128,16 @@ TEST_F(AudioShowHideTest, OneShotsEndWithTheirSound) {
     EXPECT_FALSE(controlled->isPlaying());
 }
 
+TEST_F(AudioShowHideTest, OneShotAtHalfPitchEndsWithItsSlowedSound) {
+    AudioSource* raw = MakeSource(0.3, 1, 0.5f);
+    auto* shot = GameObject::Create("Slow shot")->AddComponent<AudioShow>();
+    shot->SetAudioSource(raw);
+    int done = 0;
+    shot->ShowHide([&] { ++done; });
+    const int frames = FramesUntil(w, [&] { return done > 0; });
+    EXPECT_NEAR(frames * 0.02, 0.6, 0.05) << "the clip lasts twice as long at half pitch";
+    EXPECT_FALSE(raw->gameObject()->activeSelf());
+}
+
 }  // namespace
 }  // namespace tf

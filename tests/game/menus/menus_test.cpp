@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/ui/canvas.h"
+#include "game/effects/showhide/canvas_group_show_hide.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "game/data/game_data.h"
@@ -24,7 +25,6 @@
 #include "game/ui/menu_layers.h"
 #include "game/ui/menu_panels.h"
 #include "game/ui/statistic_panel.h"
-#include "game/ui/ui_show_hide.h"
 #include "support/test_world.h"
 #include "tests/data/temp_data_folder.h"
 
@@ -136,8 +136,13 @@ protected:
         manager = root->AddComponent<LoadingManager>();
         auto fade = [&](const std::string& name) {
             GameObject* go = Child(root, name);
-            auto* f = go->AddComponent<UiFadeShowHide>();
-            f->Duration = 0.1f;
+            go->SetActive(false);  // the fade's fields are set before it wakes, as content does
+            go->AddComponent<CanvasGroup>();
+            auto* f = go->AddComponent<CanvasGroupShowHide>();
+            f->AlphaSettings.ShowDuration = f->AlphaSettings.HideDuration = 0.1f;
+            f->ChangeInteractable = true;
+            f->UnscaledTime = true;
+            go->SetActive(true);
             effects.push_back(f);
             f->StateChanged.Add([this, name](BaseShowHide*, ShowHideState s) {
                 if (s == ShowHideState::Shown || s == ShowHideState::Hidden)
@@ -357,8 +362,12 @@ TEST(MainMenuLayerTest, BackKeyClosesTheOpenPanelBeforeAskingToLeave) {
     auto* layer = go->AddComponent<MainMenuLayer>();
     auto panel = [&](const std::string& name) {
         GameObject* p = Child(go, name);
-        auto* e = p->AddComponent<UiFadeShowHide>();
-        e->Duration = 0;
+        p->SetActive(false);
+        p->AddComponent<CanvasGroup>();
+        auto* e = p->AddComponent<CanvasGroupShowHide>();
+        e->AlphaSettings.ShowDuration = e->AlphaSettings.HideDuration = 0;
+        e->InitState(ShowHideState::Shown);  // as the panel starts: opened
+        p->SetActive(true);
         auto* ep = p->AddComponent<EffectPanel>();
         ep->Effects = e;
         return ep;

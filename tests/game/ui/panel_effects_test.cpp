@@ -72,12 +72,13 @@ TEST_F(PanelEffectTest, StandalonePanelWithoutSetActiveKeepsItsRectangleActive) 
     auto* rect = RectTransform::Ensure(panelGo);
     GameObject* contentGo = GameObject::Create("Content", panelGo->transform());
     auto* image = contentGo->AddComponent<Image>();
+    auto* modifier = contentGo->AddComponent<AlphaModifier>();
     GameObject* effectGo = GameObject::Create("Effect");
     effectGo->SetActive(false);
     auto* effect = effectGo->AddComponent<PanelShowHide>();
     effect->Settings = Settings();
     effect->_panel = rect;
-    effect->_content = image;
+    effect->_content = modifier;
     effect->InitState(S::Shown);
     effectGo->SetActive(true);
     Frames(1, 0.05f);
