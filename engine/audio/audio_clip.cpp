@@ -2,12 +2,16 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 
 #include "engine/audio/sound_synth.h"
 #include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/platform/data_folder.h"
+#include "engine/platform/file_io.h"
 
 namespace tf {
 
@@ -62,17 +66,142 @@ bool EndsWith(const std::string& s, const char* tail) {
     return true;
 }
 
-}  // namespace
+// ---- synthesised sounds, cached ----
 
-ClipPtr LoadAudioClip(const std::string& path) {
+uint64_t Fnv1a(const void* data, size_t size, uint64_t h = 0xcbf29ce484222325ull) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+    return h;
+}
+
+// The cache file: a fixed header, then the samples as they are in memory.
+constexpr char kCacheMagic[8] = {'T', 'F', 'S', 'O', 'U', 'N', 'D', '\n'};
+struct CacheHeader {
+    char magic[8];
+    uint32_t version;
+    uint32_t sampleRate;
+    uint64_t description;  // hash of the description's text
+    uint64_t samples;
+    uint32_t channels;
+    uint32_t floatSize;
+    uint64_t checksum;  // of the sample bytes
+};
+// Longer than any description may last (60 s, stereo), so a damaged count cannot ask for more.
+constexpr uint64_t kMaxCachedSamples = 2ull * 61 * kAudioRate;
+
+// Clips by the hash of their description while anything holds them: the same sound under
+// another name is not synthesised twice.
+std::mutex g_synthMutex;
+std::map<uint64_t, std::weak_ptr<const AudioClip>>& Synthesized() {
+    static std::map<uint64_t, std::weak_ptr<const AudioClip>> kept;
+    return kept;
+}
+
+bool ReadCached(const std::filesystem::path& file, uint64_t hash, std::vector<float>& out) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    const auto size = std::filesystem::file_size(file, ec);
+    CacheHeader h{};
+    if (ec || size < sizeof h || size > sizeof h + kMaxCachedSamples * sizeof(float)) return false;
+    std::string bytes;
+    if (!ReadWholeFile(file, bytes) || bytes.size() < sizeof h) return false;
+    std::memcpy(&h, bytes.data(), sizeof h);
+    if (std::memcmp(h.magic, kCacheMagic, sizeof kCacheMagic) != 0 || h.version != kSoundSynthVersion ||
+        h.description != hash || h.sampleRate != kAudioRate || h.channels != 1 || h.floatSize != sizeof(float) ||
+        h.samples > kMaxCachedSamples || bytes.size() != sizeof h + h.samples * sizeof(float))
+        return false;
+    if (Fnv1a(bytes.data() + sizeof h, bytes.size() - sizeof h) != h.checksum) return false;
+    out.resize(static_cast<size_t>(h.samples));
+    std::memcpy(out.data(), bytes.data() + sizeof h, out.size() * sizeof(float));
+    return true;
+}
+
+void WriteCached(const std::filesystem::path& file, uint64_t hash, const std::vector<float>& samples) {
+    CacheHeader h{};
+    std::memcpy(h.magic, kCacheMagic, sizeof kCacheMagic);
+    h.version = kSoundSynthVersion;
+    h.sampleRate = kAudioRate;
+    h.description = hash;
+    h.samples = samples.size();
+    h.channels = 1;
+    h.floatSize = sizeof(float);
+    h.checksum = Fnv1a(samples.data(), samples.size() * sizeof(float));
+    std::string bytes(sizeof h + samples.size() * sizeof(float), '\0');
+    std::memcpy(bytes.data(), &h, sizeof h);
+    std::memcpy(bytes.data() + sizeof h, samples.data(), samples.size() * sizeof(float));
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    std::string error;
+    if (ec || !WriteFileAtomic(file, bytes, &error))
+        Log::Warning("Sound cache: cannot write " + file.string() + ": " + (ec ? ec.message() : error));
+}
+
+// The folder synthesised sounds are kept in: only while a runtime runs with a data folder, so
+// tools and tests without one write nothing.
+std::filesystem::path CacheFolder() {
+    if (!Runtime::Current()) return {};
+    const std::filesystem::path data = DataFolder::Path();
+    return data.empty() ? data : data / "sound-cache";
+}
+
+// Null with `error` set when the description cannot be read or synthesised.
+ClipPtr SynthesizeCached(const std::string& path, std::string* error) {
+    std::string text;
+    if (!ReadWholeFile(path, text)) {
+        if (error) *error = "cannot read the file";
+        return nullptr;
+    }
+    const uint64_t hash = Fnv1a(text.data(), text.size());
+    std::lock_guard lock(g_synthMutex);
+    auto& kept = Synthesized();
     auto clip = std::make_shared<AudioClip>();
     clip->name = path;
+    if (auto it = kept.find(hash); it != kept.end()) {
+        if (ClipPtr same = it->second.lock()) {
+            if (same->name == path) return same;
+            clip->samples = same->samples;
+            return clip;
+        }
+    }
+    const std::filesystem::path folder = CacheFolder();
+    const std::filesystem::path file = folder.empty() ? folder : SoundCacheFile(folder, text);
+    std::error_code ec;
+    if (file.empty() || !ReadCached(file, hash, clip->samples)) {
+        if (!file.empty() && std::filesystem::exists(file, ec))
+            Log::Warning("Sound cache: " + file.string() + " does not check out; synthesising " + path + " again");
+        if (!SynthesizeSound(text, *clip, error)) return nullptr;
+        if (!file.empty()) WriteCached(file, hash, clip->samples);
+    }
+    kept[hash] = clip;
+    return clip;
+}
+
+}  // namespace
+
+std::filesystem::path SoundCacheFile(const std::filesystem::path& folder, const std::string& description) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%016llx-v%d.pcm",
+                  static_cast<unsigned long long>(Fnv1a(description.data(), description.size())), kSoundSynthVersion);
+    return folder / name;
+}
+
+void ClearSynthesizedSounds() {
+    std::lock_guard lock(g_synthMutex);
+    Synthesized().clear();
+}
+
+ClipPtr LoadAudioClip(const std::string& path) {
     std::string error;
+    if (EndsWith(path, ".json")) {
+        if (ClipPtr clip = SynthesizeCached(path, &error)) return clip;
+        Log::Error("Audio clip load error: " + path + ": " + error);
+        return MakeSilentClip(path);
+    }
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = path;
     bool ok = false;
     if (EndsWith(path, ".wav"))
         ok = DecodeWav(path, *clip, &error);
-    else if (EndsWith(path, ".json"))
-        ok = SynthesizeSoundFile(path, *clip, &error);
     else
         error = "expected a .wav file or a .json sound description";
     if (!ok) {
