@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "engine/audio/sound_synth.h"
 #include "engine/core/log.h"
@@ -74,6 +76,22 @@ uint64_t Fnv1a(const void* data, size_t size, uint64_t h = 0xcbf29ce484222325ull
     return h;
 }
 
+// The samples' checksum: the same mixing a word at a time, so a warm start reads its sounds at
+// about the speed of the disk.
+uint64_t SampleChecksum(const std::vector<float>& samples) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    const auto* p = reinterpret_cast<const unsigned char*>(samples.data());
+    const size_t bytes = samples.size() * sizeof(float);
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, p + i, 8);
+        h = (h ^ word) * 0x100000001b3ull;
+        h ^= h >> 29;
+    }
+    return Fnv1a(p + i, bytes - i, h);
+}
+
 // The cache file: a fixed header, then the samples as they are in memory.
 constexpr char kCacheMagic[8] = {'T', 'F', 'S', 'O', 'U', 'N', 'D', '\n'};
 struct CacheHeader {
@@ -103,20 +121,23 @@ bool ReadCached(const std::filesystem::path& file, uint64_t hash, std::vector<fl
     const auto size = std::filesystem::file_size(file, ec);
     CacheHeader h{};
     if (ec || size < sizeof h || size > sizeof h + kMaxCachedSamples * sizeof(float)) return false;
-    std::string bytes;
-    if (!ReadWholeFile(file, bytes) || bytes.size() < sizeof h) return false;
-    std::memcpy(&h, bytes.data(), sizeof h);
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
     if (std::memcmp(h.magic, kCacheMagic, sizeof kCacheMagic) != 0 || h.version != kSoundSynthVersion ||
         h.description != hash || h.sampleRate != kAudioRate || h.channels != 1 || h.floatSize != sizeof(float) ||
-        h.samples > kMaxCachedSamples || bytes.size() != sizeof h + h.samples * sizeof(float))
+        h.samples > kMaxCachedSamples || size != sizeof h + h.samples * sizeof(float))
         return false;
-    if (Fnv1a(bytes.data() + sizeof h, bytes.size() - sizeof h) != h.checksum) return false;
-    out.resize(static_cast<size_t>(h.samples));
-    std::memcpy(out.data(), bytes.data() + sizeof h, out.size() * sizeof(float));
+    std::vector<float> samples(static_cast<size_t>(h.samples));
+    if (!in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float))))
+        return false;
+    if (SampleChecksum(samples) != h.checksum) return false;
+    out = std::move(samples);
     return true;
 }
 
-void WriteCached(const std::filesystem::path& file, uint64_t hash, const std::vector<float>& samples) {
+// Written without flushing to the disk: a file cut short by a crash fails its checksum and is
+// made again, which costs less than waiting for the disk at every cold start.
+bool WriteCached(const std::filesystem::path& file, uint64_t hash, const std::vector<float>& samples) {
     CacheHeader h{};
     std::memcpy(h.magic, kCacheMagic, sizeof kCacheMagic);
     h.version = kSoundSynthVersion;
@@ -125,16 +146,50 @@ void WriteCached(const std::filesystem::path& file, uint64_t hash, const std::ve
     h.samples = samples.size();
     h.channels = 1;
     h.floatSize = sizeof(float);
-    h.checksum = Fnv1a(samples.data(), samples.size() * sizeof(float));
-    std::string bytes(sizeof h + samples.size() * sizeof(float), '\0');
-    std::memcpy(bytes.data(), &h, sizeof h);
-    std::memcpy(bytes.data() + sizeof h, samples.data(), samples.size() * sizeof(float));
+    h.checksum = SampleChecksum(samples);
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    std::string error;
-    if (ec || !WriteFileAtomic(file, bytes, &error))
-        Log::Warning("Sound cache: cannot write " + file.string() + ": " + (ec ? ec.message() : error));
+    std::filesystem::path temp = file;
+    temp += ".tmp";
+    bool ok = false;
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
+        ok = static_cast<bool>(out.flush());
+    }
+    if (ok) std::filesystem::rename(temp, file, ec);
+    if (!ok || ec) std::filesystem::remove(temp, ec);
+    return ok && !ec;
 }
+
+// Cache files are written beside the game's start, not in its way; what is still being written
+// when the program ends is waited for. A file that could not be written is only missing: the
+// next start synthesises that sound again.
+class CacheWriter {
+public:
+    ~CacheWriter() { Wait(); }
+    void Write(std::filesystem::path file, uint64_t hash, ClipPtr clip) {
+        std::lock_guard lock(_mutex);
+        _threads.emplace_back([file = std::move(file), hash, clip = std::move(clip)] { WriteCached(file, hash, clip->samples); });
+    }
+    void Wait() {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard lock(_mutex);
+            threads.swap(_threads);
+        }
+        for (std::thread& t : threads) t.join();
+    }
+    static CacheWriter& Instance() {
+        static CacheWriter writer;
+        return writer;
+    }
+
+private:
+    std::mutex _mutex;
+    std::vector<std::thread> _threads;
+};
 
 // The folder synthesised sounds are kept in: only while a runtime runs with a data folder, so
 // tools and tests without one write nothing.
@@ -170,7 +225,7 @@ ClipPtr SynthesizeCached(const std::string& path, std::string* error) {
         if (!file.empty() && std::filesystem::exists(file, ec))
             Log::Warning("Sound cache: " + file.string() + " does not check out; synthesising " + path + " again");
         if (!SynthesizeSound(text, *clip, error)) return nullptr;
-        if (!file.empty()) WriteCached(file, hash, clip->samples);
+        if (!file.empty()) CacheWriter::Instance().Write(file, hash, clip);
     }
     kept[hash] = clip;
     return clip;
@@ -184,6 +239,8 @@ std::filesystem::path SoundCacheFile(const std::filesystem::path& folder, const 
                   static_cast<unsigned long long>(Fnv1a(description.data(), description.size())), kSoundSynthVersion);
     return folder / name;
 }
+
+void WaitForSoundCacheWrites() { CacheWriter::Instance().Wait(); }
 
 void ClearSynthesizedSounds() {
     std::lock_guard lock(g_synthMutex);

@@ -35,13 +35,16 @@ bool DecodeWav(const std::string& path, AudioClip& out, std::string* error);
 // silent clip, so the game carries on without that sound.
 // Synthesised samples are kept for the run by the description's hash, and, while a runtime with a
 // data folder is up, on disk under "<data folder>/sound-cache", so later starts read them back
-// instead of synthesising again. A cache file that does not check out is ignored and rewritten.
+// instead of synthesising again (the files are written in the background). A cache file that
+// does not check out is ignored and rewritten.
 ClipPtr LoadAudioClip(const std::string& path);
 
 // The cache file a description's samples go to in `folder`.
 std::filesystem::path SoundCacheFile(const std::filesystem::path& folder, const std::string& description);
 // Drops the samples kept in memory by description (tests).
 void ClearSynthesizedSounds();
+// Returns once every cache file started so far is on disk (or failed).
+void WaitForSoundCacheWrites();
 
 // Loaded once per path and shared for the whole run.
 class AudioClips {

@@ -34,7 +34,9 @@ protected:
     // A load that forgets what this run holds in memory, as a new start would.
     ClipPtr LoadAsNewRun() {
         ClearSynthesizedSounds();
-        return LoadAudioClip(sound);
+        ClipPtr clip = LoadAudioClip(sound);
+        WaitForSoundCacheWrites();
+        return clip;
     }
     static ino_t Inode(const std::filesystem::path& p) {
         struct stat st {};
@@ -114,6 +116,7 @@ TEST_F(SoundCacheTest, AnotherDescriptionsFileUnderThisNameIsNotTaken) {
     std::ofstream(otherSound) << other;
     ClearSynthesizedSounds();
     LoadAudioClip(otherSound);
+    WaitForSoundCacheWrites();
     std::filesystem::create_directories(file.parent_path());
     std::filesystem::copy_file(SoundCacheFile(folder.Path() / "sound-cache", other), file,
                                std::filesystem::copy_options::overwrite_existing);
@@ -128,6 +131,7 @@ TEST(SoundCacheWithoutRuntime, NothingIsWritten) {
     const std::string sound = (folder.Path() / "blip.json").string();
     std::ofstream(sound) << kDescription;
     ClipPtr clip = LoadAudioClip(sound);
+    WaitForSoundCacheWrites();
     EXPECT_GT(clip->Frames(), 0);
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "sound-cache"));
     ClearSynthesizedSounds();
