@@ -1,4 +1,4 @@
-// Text/GlyphPagesEveryScreen: the glyph pages (and their bytes, CPU copies and textures) the text of
+// Text/GlyphPagesEveryScreen: the glyph pages (and the bytes of their textures) the text of
 // the game holds after each screen has been drawn at 1920×1080 offscreen: the menus' layers, then a
 // level's in-game layers. The counters give the pages after each screen and the most held.
 #include <benchmark/benchmark.h>
@@ -62,13 +62,13 @@ void BM_GlyphPagesEveryScreen(benchmark::State& state) {
         };
         auto screens = [&](const std::string& scene, const std::vector<const char*>& layers) {
             if (!rt.LoadSceneNow(scene)) return false;
-            draw(30);
+            draw(10);
             after.push_back({scene, painter.Text().Pages().PageCount()});
             auto* manager = FindObjectOfType<LayersManager>();
             if (!manager) return false;
             for (const char* layer : layers) {
                 manager->ShowByName(layer);
-                draw(90);  // the layer's transition and its texts settle
+                draw(30);  // the layer's transition and its texts settle
                 after.push_back({layer, painter.Text().Pages().PageCount()});
             }
             return true;

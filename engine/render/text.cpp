@@ -79,7 +79,7 @@ int GlyphPages::OpenPage() {
     int slot = -1;
     size_t live = 0;
     for (size_t i = 0; i < _pages.size(); ++i) {
-        if (_pages[i].surface)
+        if (_pages[i].texture)
             ++live;
         else if (slot < 0)
             slot = static_cast<int>(i);
@@ -88,7 +88,7 @@ int GlyphPages::OpenPage() {
         // Full: the page used longest ago goes, unless this frame's picture draws from it.
         int oldest = -1;
         for (size_t i = 0; i < _pages.size(); ++i)
-            if (_pages[i].surface && _pages[i].lastUse < _frame &&
+            if (_pages[i].texture && _pages[i].lastUse < _frame &&
                 (oldest < 0 || _pages[i].lastUse < _pages[static_cast<size_t>(oldest)].lastUse))
                 oldest = static_cast<int>(i);
         if (oldest < 0) {
@@ -110,10 +110,13 @@ int GlyphPages::OpenPage() {
         slot = static_cast<int>(_pages.size()) - 1;
     }
     Page& p = _pages[static_cast<size_t>(slot)];
-    p.surface = MakeRgbaSurface(kPageSize, kPageSize);
-    if (!p.surface) return -1;
-    SDL_FillRect(p.surface.get(), nullptr, 0);
-    p.texture = _backend.CreateTexture(*p.surface);
+    {
+        SurfacePtr clear = MakeRgbaSurface(kPageSize, kPageSize);
+        if (!clear) return -1;
+        SDL_FillRect(clear.get(), nullptr, 0);
+        p.texture = _backend.CreateTexture(*clear);
+    }
+    if (!p.texture) return -1;
     p.generation = _nextGeneration++;
     p.lastUse = _frame;
     return slot;
@@ -126,7 +129,7 @@ bool GlyphPages::Add(const SDL_Surface& glyph, Slot& slot) {
     int index = -1;
     // Newest pages first: they hold the glyphs of what is on screen now.
     for (size_t i = _pages.size(); i-- > 0;)
-        if (_pages[i].surface && PlaceOn(_pages[i], w, h, rect)) {
+        if (_pages[i].texture && PlaceOn(_pages[i], w, h, rect)) {
             index = static_cast<int>(i);
             break;
         }
@@ -135,9 +138,12 @@ bool GlyphPages::Add(const SDL_Surface& glyph, Slot& slot) {
         if (index < 0 || !PlaceOn(_pages[static_cast<size_t>(index)], w, h, rect)) return false;
     }
     Page& p = _pages[static_cast<size_t>(index)];
-    SDL_Rect dst = rect;
-    SDL_BlitSurface(const_cast<SDL_Surface*>(&glyph), nullptr, p.surface.get(), &dst);
-    p.dirty = true;
+    // The glyph in the page's pixel format, as a copy into the page would make it.
+    SurfacePtr rgba = MakeRgbaSurface(w, h);
+    if (!rgba) return false;
+    SDL_FillRect(rgba.get(), nullptr, 0);
+    SDL_BlitSurface(const_cast<SDL_Surface*>(&glyph), nullptr, rgba.get(), nullptr);
+    _backend.UpdateTextureArea(p.texture, *rgba, rect);
     p.lastUse = _frame;
     slot = {index, p.generation, rect};
     return true;
@@ -146,7 +152,7 @@ bool GlyphPages::Add(const SDL_Surface& glyph, Slot& slot) {
 bool GlyphPages::Valid(const Slot& slot) const {
     if (slot.page < 0 || static_cast<size_t>(slot.page) >= _pages.size()) return false;
     const Page& p = _pages[static_cast<size_t>(slot.page)];
-    return p.surface && p.generation == slot.generation;
+    return p.texture && p.generation == slot.generation;
 }
 
 TextureId GlyphPages::Use(const Slot& slot) {
@@ -156,32 +162,20 @@ TextureId GlyphPages::Use(const Slot& slot) {
 }
 
 void GlyphPages::EndFrame() {
-    for (Page& p : _pages) {
-        if (!p.surface) continue;
-        if (p.lastUse + kIdleFrames < _frame) {
-            Free(p);
-            continue;
-        }
-        if (p.dirty && p.texture) _backend.UpdateTexture(p.texture, *p.surface);
-        p.dirty = false;
-    }
-    while (!_pages.empty() && !_pages.back().surface) _pages.pop_back();
+    for (Page& p : _pages)
+        if (p.texture && p.lastUse + kIdleFrames < _frame) Free(p);
+    while (!_pages.empty() && !_pages.back().texture) _pages.pop_back();
     _fullLogged = false;
     ++_frame;
 }
 
 size_t GlyphPages::PageCount() const {
     size_t n = 0;
-    for (const Page& p : _pages) n += p.surface ? 1 : 0;
+    for (const Page& p : _pages) n += p.texture ? 1 : 0;
     return n;
 }
 
-size_t GlyphPages::Bytes() const {
-    size_t n = 0;
-    for (const Page& p : _pages)
-        if (p.surface) n += kPageBytes + (p.texture ? kPageBytes : 0);
-    return n;
-}
+size_t GlyphPages::Bytes() const { return PageCount() * kPageBytes; }
 
 // ---- fonts ----
 

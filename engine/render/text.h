@@ -26,9 +26,10 @@ std::u32string DecodeUtf8(std::string_view text);
 
 enum class TextAlign { Left, Center, Right };
 
-// The pages glyphs are packed into: RGBA shelves shared by every font and size. A page that no
-// drawn text has used for a while is freed; when the cap is reached the page used longest ago is
-// evicted (logged) to make room. Glyphs on a freed page are rendered again when next drawn.
+// The pages glyphs are packed into: RGBA textures with shelves, shared by every font and size.
+// A glyph goes straight into its page's texture (no copy of the page is kept in memory). A page
+// that no drawn text has used for a while is freed; when the cap is reached the page used longest
+// ago is evicted (logged) to make room. Glyphs on a freed page are rendered again when next drawn.
 class GlyphPages {
 public:
     static constexpr int kPageSize = 1024;
@@ -54,11 +55,11 @@ public:
     // Marks the slot's page as drawn from in this frame and gives its texture.
     TextureId Use(const Slot& slot);
 
-    // Uploads pages that gained glyphs, frees idle pages and starts the next frame.
+    // Frees idle pages and starts the next frame.
     void EndFrame();
 
     size_t PageCount() const;
-    // CPU copies and textures of the live pages.
+    // The textures of the live pages.
     size_t Bytes() const;
     size_t MaxPages() const { return _maxPages; }
     size_t Evictions() const { return _evictions; }
@@ -68,13 +69,11 @@ private:
         int y = 0, height = 0, x = 0;
     };
     struct Page {
-        SurfacePtr surface;
-        TextureId texture;
+        TextureId texture;  // none: a free slot
         std::vector<Shelf> shelves;
         int top = 0;  // first row below the last shelf
         uint64_t generation = 0;
         uint64_t lastUse = 0;
-        bool dirty = false;
     };
     bool PlaceOn(Page& page, int w, int h, SDL_Rect& rect);
     void Free(Page& page);
@@ -138,7 +137,7 @@ public:
     TextRenderer& operator=(const TextRenderer&) = delete;
 
     FontAtlas& Font(int pixelSize, const std::string& path = kDefaultFontPath);
-    // Once per frame before the picture is submitted: uploads new glyphs, frees idle pages.
+    // Once per frame before the picture is submitted: frees idle pages.
     void Upload();
 
     const GlyphPages& Pages() const { return _pages; }

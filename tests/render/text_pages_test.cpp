@@ -45,7 +45,7 @@ TEST_F(GlyphPageTest, MeasuringEverySizeRendersNoGlyphAndDrawingManySizesFillsOn
 
     DrawFrame(text, {12, 16, 20, 24, 32, 40, 48, 64}, "Landing gear: Посадка 0123");
     EXPECT_EQ(text.Pages().PageCount(), 1u);
-    EXPECT_EQ(text.Pages().Bytes(), 2 * kPageBytes);  // the CPU copy and the texture
+    EXPECT_EQ(text.Pages().Bytes(), kPageBytes);
     EXPECT_GT(text.Font(64).RenderedGlyphs(), 15u);
     EXPECT_EQ(text.Font(70).RenderedGlyphs(), 0u);  // measured only
 }
