@@ -60,12 +60,17 @@ void BM_GlyphPagesEveryScreen(benchmark::State& state) {
                 mostBytes = std::max(mostBytes, painter.Text().Pages().Bytes());
             }
         };
+        std::string failed;
         auto screens = [&](const std::string& scene, const std::vector<const char*>& layers) {
+            failed = scene;
             if (!rt.LoadSceneNow(scene)) return false;
             draw(10);
             after.push_back({scene, painter.Text().Pages().PageCount()});
             auto* manager = FindObjectOfType<LayersManager>();
-            if (!manager) return false;
+            if (!manager) {
+                failed += ": no layers";
+                return false;
+            }
             for (const char* layer : layers) {
                 manager->ShowByName(layer);
                 draw(30);  // the layer's transition and its texts settle
@@ -76,7 +81,7 @@ void BM_GlyphPagesEveryScreen(benchmark::State& state) {
         const bool ok = screens("MainScene", {"PlanetsMenuLayer", "LevelsMenuLayer", "MessageLayer", "MainMenuLayer"}) &&
                         screens("Moon1", {"IngameMenuLayer", "ResultMenuLayer", "FailMenuLayer"});
         if (!ok) {
-            state.SkipWithError("a screen did not open");
+            state.SkipWithError(("a screen did not open: " + failed).c_str());
             break;
         }
         evictions = painter.Text().Pages().Evictions();
