@@ -30,6 +30,8 @@ public:
     }
     ~ProgressFolder() {
         tf::PlayerData::Clear();
+        // Later benchmarks must not save into the folder removed here.
+        tf::DataFolder::ResetPath();
         std::error_code ec;
         std::filesystem::remove_all(_path, ec);
     }

@@ -2,6 +2,7 @@
 // Sound as the mixer plays it: PCM floats, interleaved, one or two channels, at any rate (the
 // mixer resamples). Clips are shared and never change once loaded.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +33,18 @@ bool DecodeWav(const std::string& path, AudioClip& out, std::string* error);
 // A ".wav" file, or a sound description (".json") synthesised into a clip. A file that cannot be
 // read or described is logged ("Audio clip load error: <file>: <why>") and answered with an empty
 // silent clip, so the game carries on without that sound.
+// Synthesised samples are kept for the run by the description's hash, and, while a runtime with a
+// data folder is up, on disk under "<data folder>/sound-cache", so later starts read them back
+// instead of synthesising again (the files are written in the background). A cache file that
+// does not check out is ignored and rewritten.
 ClipPtr LoadAudioClip(const std::string& path);
+
+// The cache file a description's samples go to in `folder`.
+std::filesystem::path SoundCacheFile(const std::filesystem::path& folder, const std::string& description);
+// Drops the samples kept in memory by description (tests).
+void ClearSynthesizedSounds();
+// Returns once every cache file started so far is on disk (or failed).
+void WaitForSoundCacheWrites();
 
 // Loaded once per path and shared for the whole run.
 class AudioClips {

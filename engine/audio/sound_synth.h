@@ -22,6 +22,10 @@
 
 namespace tf {
 
+// Raised whenever a change to the synthesis changes the samples a description gives: clips cached
+// on disk by an older synthesizer are then made again.
+inline constexpr int kSoundSynthVersion = 1;
+
 // error names the field at fault ("layers[1].frequency: expected a number above 0").
 bool SynthesizeSound(const std::string& jsonText, AudioClip& out, std::string* error);
 bool SynthesizeSoundFile(const std::string& path, AudioClip& out, std::string* error);

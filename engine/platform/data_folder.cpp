@@ -14,6 +14,7 @@ std::optional<std::filesystem::path>& Current() {
     static std::optional<std::filesystem::path> path;
     return path;
 }
+uint64_t g_setStamp = 0, g_lastStamp = 0;
 }  // namespace
 
 std::filesystem::path DataFolder::DefaultPath() {
@@ -31,8 +32,15 @@ std::filesystem::path DataFolder::Path() {
     return DefaultPath();
 }
 
-void DataFolder::SetPath(const std::filesystem::path& path) { Current() = path; }
-void DataFolder::ResetPath() { Current().reset(); }
+void DataFolder::SetPath(const std::filesystem::path& path) {
+    Current() = path;
+    g_setStamp = ++g_lastStamp;
+}
+void DataFolder::ResetPath() {
+    Current().reset();
+    g_setStamp = 0;
+}
+uint64_t DataFolder::SetStamp() { return g_setStamp; }
 
 bool DataFolder::ApplyCommandLine(int argc, const char* const* argv) {
     constexpr std::string_view option = "--data-dir";

@@ -3,6 +3,7 @@
 // $XDG_DATA_HOME/thrustfall, otherwise ~/.local/share/thrustfall. A running runtime's data folder
 // is used unless one was set here; a runtime made without one (tests, tools) has none, and then
 // nothing is written to disk.
+#include <cstdint>
 #include <filesystem>
 
 namespace tf {
@@ -15,6 +16,9 @@ public:
     static void SetPath(const std::filesystem::path& path);
     // Forgets a folder set here.
     static void ResetPath();
+    // Nonzero while a folder is set here, and new for every SetPath: lets callers keep what they
+    // derived from the folder without asking for the path again.
+    static uint64_t SetStamp();
     // Takes "--data-dir DIR" or "--data-dir=DIR"; returns false when the option has no value.
     static bool ApplyCommandLine(int argc, const char* const* argv);
     static std::filesystem::path DefaultPath();

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "engine/core/log.h"
+#include "engine/core/runtime.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/file_io.h"
 
@@ -21,6 +22,11 @@ struct Store {
     bool explicitFile = false;
     bool dirty = false;
     std::filesystem::path file;
+    // Where the file was found the last time: a folder set on DataFolder (its stamp), or the
+    // current runtime's folder (its text). Look-ups skip building the path while these hold.
+    uint64_t folderStamp = 0;
+    const Runtime* runtime = nullptr;
+    std::string runtimeDir;
     std::map<std::string, Value, std::less<>> values;
 };
 
@@ -34,6 +40,16 @@ void ReadFile(Store& s);
 Store& Opened() {
     Store& s = State();
     if (s.explicitFile) return s;
+    if (s.opened) {
+        if (const uint64_t stamp = DataFolder::SetStamp()) {
+            if (stamp == s.folderStamp) return s;
+        } else if (const Runtime* rt = Runtime::Current()) {
+            if (s.folderStamp == 0 && rt == s.runtime && rt->config().dataDir == s.runtimeDir) return s;
+        }
+    }
+    s.folderStamp = DataFolder::SetStamp();
+    s.runtime = Runtime::Current();
+    s.runtimeDir = s.runtime && s.folderStamp == 0 ? s.runtime->config().dataDir : std::string();
     std::filesystem::path folder = DataFolder::Path();
     std::filesystem::path file = folder.empty() ? std::filesystem::path() : folder / Preferences::FileName;
     if (!s.opened || file != s.file) {
@@ -170,6 +186,9 @@ void Preferences::Reset() {
     Store& s = State();
     s.explicitFile = false;
     s.opened = false;
+    s.folderStamp = 0;
+    s.runtime = nullptr;
+    s.runtimeDir.clear();
     s.file.clear();
     s.values.clear();
     s.dirty = false;

@@ -21,6 +21,8 @@ public:
     // Textures take a copy of an RGBA32 surface. Ids stay valid until destroyed or the back-end goes.
     virtual TextureId CreateTexture(const SDL_Surface& rgba) = 0;
     virtual void UpdateTexture(TextureId id, const SDL_Surface& rgba) = 0;
+    // Replaces the pixels of `area` (inside the texture) with `rgba`, an RGBA32 surface of its size.
+    virtual void UpdateTextureArea(TextureId id, const SDL_Surface& rgba, const SDL_Rect& area) = 0;
     virtual void DestroyTexture(TextureId id) = 0;
     // Size of a texture in pixels (0, 0 for an unknown id).
     virtual void TextureSize(TextureId id, int& width, int& height) const = 0;

@@ -482,7 +482,42 @@ void Camera::Fields(FieldList<Camera>& f) {
     f.Add("depth", &Camera::depth);
 }
 
+namespace {
+// Every camera that exists, so that finding the main one needs no walk over the scenes' objects.
+std::vector<Camera*>& AllCameras() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+// What a search of the loaded scenes for enabled cameras would find.
+bool Findable(const Camera* c, const Runtime* rt) {
+    const GameObject* go = c->gameObject();
+    if (!go || c->IsDestroying() || !c->Enabled() || go->IsDestroying() || !go->activeInHierarchy()) return false;
+    const Scene* s = go->scene();
+    return s && (s == rt->ActiveScene() || s == rt->PersistentScene());
+}
+}  // namespace
+
+Camera::Camera() { AllCameras().push_back(this); }
+Camera::~Camera() { std::erase(AllCameras(), this); }
+
 Camera* Camera::main() {
+    const Runtime* rt = Runtime::Current();
+    if (!rt) return nullptr;
+    // One candidate, or one tagged candidate, is the answer whatever the scenes' order.
+    Camera *only = nullptr, *tagged = nullptr;
+    int candidates = 0, taggedCount = 0;
+    for (Camera* c : AllCameras()) {
+        if (!Findable(c, rt)) continue;
+        ++candidates;
+        only = c;
+        if (c->CompareTag("MainCamera")) {
+            ++taggedCount;
+            tagged = c;
+        }
+    }
+    if (taggedCount == 1) return tagged;
+    if (candidates <= 1) return only;
+    // Several: the scenes' order decides.
     Camera* first = nullptr;
     for (Camera* c : FindObjectsOfType<Camera>()) {
         if (c->CompareTag("MainCamera")) return c;

@@ -181,6 +181,10 @@ public:
     Color backgroundColor{0.02f, 0.03f, 0.07f, 1};
     float depth = 0;  // cameras draw from low to high depth
     static void Fields(FieldList<Camera>& f);
+    Camera();
+    ~Camera() override;
+    Camera(const Camera&) = delete;
+    Camera& operator=(const Camera&) = delete;
 
     // The enabled camera tagged "MainCamera", else the first enabled one.
     static Camera* main();

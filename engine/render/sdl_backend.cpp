@@ -88,6 +88,20 @@ public:
         SDL_UpdateTexture(t, nullptr, rgba.pixels, rgba.pitch);
         if (_kind == BackendKind::Offscreen) _sources[id.value - 1] = Copy(rgba);
     }
+    void UpdateTextureArea(TextureId id, const SDL_Surface& rgba, const SDL_Rect& area) override {
+        SDL_Texture* t = Get(id);
+        if (!t) return;
+        SDL_UpdateTexture(t, &area, rgba.pixels, rgba.pitch);
+        if (_kind == BackendKind::Offscreen && _sources[id.value - 1]) {
+            auto* src = const_cast<SDL_Surface*>(&rgba);
+            SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+            SDL_GetSurfaceBlendMode(src, &mode);
+            SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+            SDL_Rect dst = area;
+            SDL_BlitSurface(src, nullptr, _sources[id.value - 1].get(), &dst);
+            SDL_SetSurfaceBlendMode(src, mode);
+        }
+    }
     void DestroyTexture(TextureId id) override {
         if (SDL_Texture* t = Get(id)) {
             SDL_DestroyTexture(t);
@@ -234,6 +248,7 @@ public:
         return TextureId{static_cast<uint32_t>(_sizes.size())};
     }
     void UpdateTexture(TextureId, const SDL_Surface&) override {}
+    void UpdateTextureArea(TextureId, const SDL_Surface&, const SDL_Rect&) override {}
     void DestroyTexture(TextureId id) override {
         if (id.value > 0 && id.value <= _sizes.size()) _sizes[id.value - 1] = {0, 0};
     }

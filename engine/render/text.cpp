@@ -1,13 +1,15 @@
 #include "engine/render/text.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.h"
 
 namespace tf {
 namespace {
-constexpr int kPageSize = 1024;
+constexpr int kPageSize = GlyphPages::kPageSize;
 constexpr int kPadding = 1;
+constexpr size_t kPageBytes = static_cast<size_t>(kPageSize) * kPageSize * 4;
 }  // namespace
 
 std::u32string DecodeUtf8(std::string_view s) {
@@ -43,17 +45,150 @@ std::u32string DecodeUtf8(std::string_view s) {
     return out;
 }
 
-FontAtlas::FontAtlas(RenderBackend& backend, const std::string& path, int pixelSize)
-    : _backend(backend), _path(path), _pixelSize(std::max(pixelSize, 1)) {
+// ---- glyph pages ----
+
+GlyphPages::GlyphPages(RenderBackend& backend, size_t maxPages) : _backend(backend), _maxPages(std::max<size_t>(maxPages, 1)) {}
+
+GlyphPages::~GlyphPages() {
+    for (Page& p : _pages) Free(p);
+}
+
+void GlyphPages::Free(Page& page) {
+    if (page.texture) _backend.DestroyTexture(page.texture);
+    page = Page{};
+}
+
+bool GlyphPages::PlaceOn(Page& page, int w, int h, SDL_Rect& rect) {
+    const int pw = w + 2 * kPadding, ph = h + 2 * kPadding;
+    // A shelf of about the glyph's height with room left; sizes mix on a page without wasting
+    // a tall shelf on small glyphs.
+    for (Shelf& s : page.shelves) {
+        if (s.height < ph || s.height > ph + ph / 4 + 2 || s.x + pw > kPageSize) continue;
+        rect = {s.x + kPadding, s.y + kPadding, w, h};
+        s.x += pw;
+        return true;
+    }
+    if (page.top + ph > kPageSize) return false;
+    page.shelves.push_back({page.top, ph, pw});
+    rect = {kPadding, page.top + kPadding, w, h};
+    page.top += ph;
+    return true;
+}
+
+int GlyphPages::OpenPage() {
+    int slot = -1;
+    size_t live = 0;
+    for (size_t i = 0; i < _pages.size(); ++i) {
+        if (_pages[i].texture)
+            ++live;
+        else if (slot < 0)
+            slot = static_cast<int>(i);
+    }
+    if (live >= _maxPages) {
+        // Full: the page used longest ago goes, unless this frame's picture draws from it.
+        int oldest = -1;
+        for (size_t i = 0; i < _pages.size(); ++i)
+            if (_pages[i].texture && _pages[i].lastUse < _frame &&
+                (oldest < 0 || _pages[i].lastUse < _pages[static_cast<size_t>(oldest)].lastUse))
+                oldest = static_cast<int>(i);
+        if (oldest < 0) {
+            if (!_fullLogged)
+                Log::Warning("Text: all " + std::to_string(_maxPages) +
+                             " glyph pages are in this frame's picture; glyphs that do not fit are left out");
+            _fullLogged = true;
+            return -1;
+        }
+        Page& victim = _pages[static_cast<size_t>(oldest)];
+        Log::Info("Text: glyph page cap (" + std::to_string(_maxPages) + ") reached; evicting a page last drawn " +
+                  std::to_string(_frame - victim.lastUse) + " frames ago");
+        Free(victim);
+        ++_evictions;
+        slot = oldest;
+    }
+    if (slot < 0) {
+        _pages.emplace_back();
+        slot = static_cast<int>(_pages.size()) - 1;
+    }
+    Page& p = _pages[static_cast<size_t>(slot)];
+    {
+        SurfacePtr clear = MakeRgbaSurface(kPageSize, kPageSize);
+        if (!clear) return -1;
+        SDL_FillRect(clear.get(), nullptr, 0);
+        p.texture = _backend.CreateTexture(*clear);
+    }
+    if (!p.texture) return -1;
+    p.generation = _nextGeneration++;
+    p.lastUse = _frame;
+    return slot;
+}
+
+bool GlyphPages::Add(const SDL_Surface& glyph, Slot& slot) {
+    const int w = glyph.w, h = glyph.h;
+    if (w + 2 * kPadding > kPageSize || h + 2 * kPadding > kPageSize) return false;
+    SDL_Rect rect{};
+    int index = -1;
+    // Newest pages first: they hold the glyphs of what is on screen now.
+    for (size_t i = _pages.size(); i-- > 0;)
+        if (_pages[i].texture && PlaceOn(_pages[i], w, h, rect)) {
+            index = static_cast<int>(i);
+            break;
+        }
+    if (index < 0) {
+        index = OpenPage();
+        if (index < 0 || !PlaceOn(_pages[static_cast<size_t>(index)], w, h, rect)) return false;
+    }
+    Page& p = _pages[static_cast<size_t>(index)];
+    // The glyph in the page's pixel format, as a copy into the page would make it.
+    SurfacePtr rgba = MakeRgbaSurface(w, h);
+    if (!rgba) return false;
+    SDL_FillRect(rgba.get(), nullptr, 0);
+    SDL_BlitSurface(const_cast<SDL_Surface*>(&glyph), nullptr, rgba.get(), nullptr);
+    _backend.UpdateTextureArea(p.texture, *rgba, rect);
+    p.lastUse = _frame;
+    slot = {index, p.generation, rect};
+    return true;
+}
+
+bool GlyphPages::Valid(const Slot& slot) const {
+    if (slot.page < 0 || static_cast<size_t>(slot.page) >= _pages.size()) return false;
+    const Page& p = _pages[static_cast<size_t>(slot.page)];
+    return p.texture && p.generation == slot.generation;
+}
+
+TextureId GlyphPages::Use(const Slot& slot) {
+    Page& p = _pages[static_cast<size_t>(slot.page)];
+    p.lastUse = _frame;
+    return p.texture;
+}
+
+void GlyphPages::EndFrame() {
+    for (Page& p : _pages)
+        if (p.texture && p.lastUse + kIdleFrames < _frame) Free(p);
+    while (!_pages.empty() && !_pages.back().texture) _pages.pop_back();
+    _fullLogged = false;
+    ++_frame;
+}
+
+size_t GlyphPages::PageCount() const {
+    size_t n = 0;
+    for (const Page& p : _pages) n += p.texture ? 1 : 0;
+    return n;
+}
+
+size_t GlyphPages::Bytes() const { return PageCount() * kPageBytes; }
+
+// ---- fonts ----
+
+FontAtlas::FontAtlas(const std::string& path, int pixelSize, GlyphPages* pages, bool logFailure)
+    : _pages(pages), _path(path), _pixelSize(std::max(pixelSize, 1)) {
+    _lineHeight = _pixelSize;
     if (TTF_Init() != 0) {
-        Log::Error(path + ": cannot start the font library (" + TTF_GetError() + ")");
-        _lineHeight = _pixelSize;
+        if (logFailure) Log::Error(path + ": cannot start the font library (" + TTF_GetError() + ")");
         return;
     }
     _font = TTF_OpenFont(path.c_str(), _pixelSize);
     if (!_font) {
-        Log::Error(path + ": cannot open font (" + TTF_GetError() + ")");
-        _lineHeight = _pixelSize;
+        if (logFailure) Log::Error(path + ": cannot open font (" + TTF_GetError() + ")");
         TTF_Quit();
         return;
     }
@@ -61,67 +196,37 @@ FontAtlas::FontAtlas(RenderBackend& backend, const std::string& path, int pixelS
 }
 
 FontAtlas::~FontAtlas() {
-    for (auto& p : _pages)
-        if (p.texture) _backend.DestroyTexture(p.texture);
     if (_font) {
         TTF_CloseFont(_font);
         TTF_Quit();
     }
 }
 
-bool FontAtlas::Place(int w, int h, int& page, SDL_Rect& rect) {
-    if (w + 2 * kPadding > kPageSize || h + 2 * kPadding > kPageSize) return false;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!_pages.empty()) {
-            Page& p = _pages.back();
-            if (p.shelfX + w + 2 * kPadding > kPageSize) {
-                p.shelfX = 0;
-                p.shelfY += p.shelfH;
-                p.shelfH = 0;
-            }
-            if (p.shelfY + h + 2 * kPadding <= kPageSize) {
-                rect = {p.shelfX + kPadding, p.shelfY + kPadding, w, h};
-                p.shelfX += w + 2 * kPadding;
-                p.shelfH = std::max(p.shelfH, h + 2 * kPadding);
-                p.dirty = true;
-                page = static_cast<int>(_pages.size()) - 1;
-                return true;
-            }
-        }
-        Page fresh;
-        fresh.surface = MakeRgbaSurface(kPageSize, kPageSize);
-        if (!fresh.surface) return false;
-        SDL_FillRect(fresh.surface.get(), nullptr, 0);
-        fresh.texture = _backend.CreateTexture(*fresh.surface);
-        _pages.push_back(std::move(fresh));
-    }
-    return false;
-}
-
-const FontAtlas::Glyph& FontAtlas::Get(char32_t ch) {
+FontAtlas::Glyph& FontAtlas::Get(char32_t ch) {
     auto it = _glyphs.find(ch);
     if (it != _glyphs.end()) return it->second;
     Glyph g;
-    char32_t use = TTF_GlyphIsProvided32(_font, ch) ? ch : U'?';
+    g.use = TTF_GlyphIsProvided32(_font, ch) ? ch : U'?';
     int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
-    TTF_GlyphMetrics32(_font, use, &minx, &maxx, &miny, &maxy, &adv);
+    TTF_GlyphMetrics32(_font, g.use, &minx, &maxx, &miny, &maxy, &adv);
     g.advance = adv;
     g.offsetX = std::min(0, minx);
-    if (maxx > minx) {
-        SDL_Surface* s = TTF_RenderGlyph32_Blended(_font, use, SDL_Color{255, 255, 255, 255});
-        if (s) {
-            int page = -1;
-            SDL_Rect r{};
-            if (Place(s->w, s->h, page, r)) {
-                SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-                SDL_BlitSurface(s, nullptr, _pages[static_cast<size_t>(page)].surface.get(), &r);
-                g.page = page;
-                g.rect = r;
-            }
-            SDL_FreeSurface(s);
-        }
-    }
+    g.ink = maxx > minx;
     return _glyphs.emplace(ch, g).first->second;
+}
+
+bool FontAtlas::Render(Glyph& g) {
+    if (!_pages) return false;
+    SDL_Surface* s = TTF_RenderGlyph32_Blended(_font, g.use, SDL_Color{255, 255, 255, 255});
+    if (!s) {
+        g.ink = false;  // nothing the font can draw; not asked again
+        return false;
+    }
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    const bool ok = _pages->Add(*s, g.slot);
+    SDL_FreeSurface(s);
+    if (ok) ++_rendered;
+    return ok;
 }
 
 float FontAtlas::Measure(std::string_view utf8) {
@@ -165,23 +270,18 @@ void FontAtlas::Draw(DrawList& list, std::string_view utf8, Vec2 pos, const Colo
     for (char32_t ch : text) {
         if (prev) x += static_cast<float>(TTF_GetFontKerningSizeGlyphs32(_font, prev, ch));
         prev = ch;
-        const Glyph& g = Get(ch);
-        if (g.page >= 0) {
+        Glyph& g = Get(ch);
+        if (g.ink && (_pages && (_pages->Valid(g.slot) || Render(g)))) {
+            const SDL_Rect& r = g.slot.rect;
+            const TextureId page = _pages->Use(g.slot);
             float x0 = x + static_cast<float>(g.offsetX), y0 = y;
-            float x1 = x0 + static_cast<float>(g.rect.w), y1 = y0 + static_cast<float>(g.rect.h);
-            float u0 = static_cast<float>(g.rect.x) * inv, v0 = static_cast<float>(g.rect.y) * inv;
-            float u1 = static_cast<float>(g.rect.x + g.rect.w) * inv, v1 = static_cast<float>(g.rect.y + g.rect.h) * inv;
+            float x1 = x0 + static_cast<float>(r.w), y1 = y0 + static_cast<float>(r.h);
+            float u0 = static_cast<float>(r.x) * inv, v0 = static_cast<float>(r.y) * inv;
+            float u1 = static_cast<float>(r.x + r.w) * inv, v1 = static_cast<float>(r.y + r.h) * inv;
             Vertex q[4] = {{{x0, y0}, c, {u0, v0}}, {{x1, y0}, c, {u1, v0}}, {{x1, y1}, c, {u1, v1}}, {{x0, y1}, c, {u0, v1}}};
-            list.AddQuad(_pages[static_cast<size_t>(g.page)].texture, BlendMode::Alpha, q);
+            list.AddQuad(page, BlendMode::Alpha, q);
         }
         x += static_cast<float>(g.advance);
-    }
-}
-
-void FontAtlas::Upload() {
-    for (auto& p : _pages) {
-        if (p.dirty && p.texture) _backend.UpdateTexture(p.texture, *p.surface);
-        p.dirty = false;
     }
 }
 
@@ -190,12 +290,15 @@ TextRenderer::~TextRenderer() = default;
 FontAtlas& TextRenderer::Font(int pixelSize, const std::string& path) {
     std::string key = path + "#" + std::to_string(pixelSize);
     auto it = _fonts.find(key);
-    if (it == _fonts.end()) it = _fonts.emplace(key, std::make_unique<FontAtlas>(_backend, path, pixelSize)).first;
+    if (it == _fonts.end()) {
+        const bool logFailure = _failedPaths.count(path) == 0;
+        auto font = std::make_unique<FontAtlas>(path, pixelSize, &_pages, logFailure);
+        if (!font->Ok()) _failedPaths.insert(path);
+        it = _fonts.emplace(key, std::move(font)).first;
+    }
     return *it->second;
 }
 
-void TextRenderer::Upload() {
-    for (auto& [key, font] : _fonts) font->Upload();
-}
+void TextRenderer::Upload() { _pages.EndFrame(); }
 
 }  // namespace tf

@@ -472,10 +472,16 @@ const TextLayout& Text::Layout(Painter& painter, float canvasScale) {
         _layout = SetOut(painter, canvasScale, fontSize);
         return _layout;
     }
-    // The largest size that fits, found by halving; each try sets the text out for real so that
-    // what is measured is what is drawn.
+    // The largest size that fits, found by halving; each try sets the text out for real (from the
+    // font's metrics, nothing is rendered) so that what is measured is what is drawn.
     int lo = std::max(1, std::min(resizeTextMinSize, resizeTextMaxSize)), hi = std::max(lo, resizeTextMaxSize);
     TextLayout best = SetOut(painter, canvasScale, lo);
+    const int loPx = std::max(1, static_cast<int>(std::lround(static_cast<float>(lo) * canvasScale)));
+    if (!painter.Text().Font(loPx, FontPath()).Ok()) {
+        // Without the font's metrics no size can be judged (the font's failure is logged once).
+        _layout = std::move(best);
+        return _layout;
+    }
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
         TextLayout t = SetOut(painter, canvasScale, mid);
@@ -487,6 +493,11 @@ const TextLayout& Text::Layout(Painter& painter, float canvasScale) {
         }
     }
     if (best.fontSize != lo) best = SetOut(painter, canvasScale, lo);
+    if (!best.fits && size.x > 0 && size.y > 0) {
+        const GameObject* go = gameObject();
+        Log::Warning("Text \"" + (go ? go->name() : std::string()) + "\" does not fit its box even at size " +
+                     std::to_string(best.fontSize) + "; drawn at that size");
+    }
     _layout = std::move(best);
     return _layout;
 }

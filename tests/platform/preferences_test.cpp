@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <utility>
 
 #include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/platform/data_folder.h"
 #include "tests/data/temp_data_folder.h"
 
 namespace tf {
@@ -102,6 +106,48 @@ TEST(PreferencesTest, SecondDamagedFileDoesNotReplaceTheFirstOneMovedAside) {
     Preferences::Open(file);
     EXPECT_EQ(ReadText(folder.Path() / "preferences.json.damaged"), "one");
     EXPECT_EQ(ReadText(folder.Path() / "preferences.json.damaged2"), "two");
+}
+
+}  // namespace
+}  // namespace tf
+
+namespace tf {
+namespace {
+
+// Look-ups keep the file they found while the folder stays; every change of folder is seen.
+TEST(PreferencesTest, LookUpsFollowEveryChangeOfDataFolder) {
+    test::TempDataFolder root;
+    const std::filesystem::path a = root.Path() / "a", b = root.Path() / "b";
+    for (const auto& [dir, value] : {std::pair{a, 1}, std::pair{b, 2}}) {
+        std::filesystem::create_directories(dir);
+        Preferences::Open(dir / Preferences::FileName);
+        Preferences::SetInt("k", value);
+        ASSERT_TRUE(Preferences::Flush());
+    }
+    Preferences::Reset();
+    struct Step {
+        const char* what;
+        std::filesystem::path set;  // empty: no folder set here, the runtime's
+        std::string runtimeDir;
+        int expected;
+    };
+    const Step steps[] = {
+        {"set a", a, "", 1},          {"set b", b, "", 2},          {"a again", a, "", 1},
+        {"a runtime's b", {}, b.string(), 2}, {"another runtime's a", {}, a.string(), 1},
+        {"no folder at all", {}, "", 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.set.empty())
+            DataFolder::ResetPath();
+        else
+            DataFolder::SetPath(s.set);
+        RuntimeConfig config;
+        config.dataDir = s.runtimeDir;
+        Runtime rt(config);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(Preferences::GetInt("k", 0), s.expected);
+    }
+    DataFolder::ResetPath();
 }
 
 }  // namespace
