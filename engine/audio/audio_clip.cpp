@@ -64,7 +64,7 @@ bool EndsWith(const std::string& s, const char* tail) {
 
 }  // namespace
 
-ClipPtr LoadAudioClip(const std::string& path) {
+ClipPtr LoadAudioClip(const std::string& path, std::string* why) {
     auto clip = std::make_shared<AudioClip>();
     clip->name = path;
     std::string error;
@@ -75,6 +75,7 @@ ClipPtr LoadAudioClip(const std::string& path) {
         ok = SynthesizeSoundFile(path, *clip, &error);
     else
         error = "expected a .wav file or a .json sound description";
+    if (why) *why = ok ? std::string() : error;
     if (!ok) {
         Log::Error("Audio clip load error: " + path + ": " + error);
         return MakeSilentClip(path);
@@ -84,20 +85,27 @@ ClipPtr LoadAudioClip(const std::string& path) {
 
 namespace {
 std::mutex g_cacheMutex;
-std::map<std::string, ClipPtr>& Cache() {
-    static std::map<std::string, ClipPtr> cache;
+struct Cached {
+    ClipPtr clip;
+    std::string error;  // why it could not be loaded; empty when it was
+};
+std::map<std::string, Cached>& Cache() {
+    static std::map<std::string, Cached> cache;
     return cache;
 }
 }  // namespace
 
-ClipPtr AudioClips::Get(const std::string& path) {
+ClipPtr AudioClips::Get(const std::string& path, std::string* error) {
     std::lock_guard lock(g_cacheMutex);
     auto& cache = Cache();
     auto it = cache.find(path);
-    if (it != cache.end()) return it->second;
-    ClipPtr clip = LoadAudioClip(path);
-    cache.emplace(path, clip);
-    return clip;
+    if (it == cache.end()) {
+        Cached entry;
+        entry.clip = LoadAudioClip(path, &entry.error);
+        it = cache.emplace(path, std::move(entry)).first;
+    }
+    if (error) *error = it->second.error;
+    return it->second.clip;
 }
 
 void AudioClips::Clear() {

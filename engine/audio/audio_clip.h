@@ -32,12 +32,13 @@ bool DecodeWav(const std::string& path, AudioClip& out, std::string* error);
 // A ".wav" file, or a sound description (".json") synthesised into a clip. A file that cannot be
 // read or described is logged ("Audio clip load error: <file>: <why>") and answered with an empty
 // silent clip, so the game carries on without that sound.
-ClipPtr LoadAudioClip(const std::string& path);
+// When given, `error` receives the reason (empty when the clip loaded).
+ClipPtr LoadAudioClip(const std::string& path, std::string* error = nullptr);
 
 // Loaded once per path and shared for the whole run.
 class AudioClips {
 public:
-    static ClipPtr Get(const std::string& path);
+    static ClipPtr Get(const std::string& path, std::string* error = nullptr);
     static void Clear();
 };
 
