@@ -154,6 +154,19 @@ bool ById(const Collider2D* a, const Collider2D* b) { return a->InstanceId() < b
 
 // ---- world ----
 
+// One broad-phase proxy near a trigger: a shape, or one edge of a chain.
+struct NearPart {
+    Collider2D* collider;
+    b2Fixture* fixture;
+    int child;
+};
+
+struct PhysicsWorld2D::MovingBody {
+    b2Body* body;
+    b2AABB box;
+};
+
+// Defined before the constructor: the members holding them need them complete there.
 PhysicsWorld2D::PhysicsWorld2D(Scene& scene) : _scene(scene) {
     _world = std::make_unique<b2World>(ToB2(_settings.gravity));
     // Sleep follows the project's tolerances, which Box2D only has as build constants, so
@@ -849,13 +862,6 @@ void PhysicsWorld2D::RemoveTriggerPairs(Collider2D* c) {
     c->_insideOf.clear();
 }
 
-// One broad-phase proxy near a trigger: a shape, or one edge of a chain.
-struct NearPart {
-    Collider2D* collider;
-    b2Fixture* fixture;
-    int child;
-};
-
 namespace {
 bool BodyActive(const b2Body* b) { return b->GetType() != b2_staticBody && b->IsAwake(); }
 
@@ -969,11 +975,6 @@ b2AABB BoxOf(Vec2 lower, Vec2 upper) {
     return box;
 }
 }  // namespace
-
-struct PhysicsWorld2D::MovingBody {
-    b2Body* body;
-    b2AABB box;
-};
 
 PhysicsWorld2D::TriggerLook PhysicsWorld2D::LookNeeded(const Collider2D* trig) const {
     if (trig->_triggerCheckedAt != _codeChanges) return TriggerLook::Full;
