@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/core/log.h"
@@ -59,6 +60,25 @@ void PlayerDataSaveOneDirty(benchmark::State& state) {
     }
 }
 BENCHMARK(PlayerDataSaveOneDirty)->Name("Data/PlayerDataSave/OneDirtyPlanet")->Unit(benchmark::kMillisecond);
+
+// The same with a temporary file left by a crash before every save: it is removed and the
+// temporary created again exclusively.
+void PlayerDataSaveOneDirtyAfterCrash(benchmark::State& state) {
+    ProgressFolder folder;
+    tf::PlayerData::Load();
+    std::filesystem::path temp = tf::PlayerData::PlanetSavePath("planet_7");
+    temp += ".tmp";
+    for (auto _ : state) {
+        state.PauseTiming();
+        { std::ofstream(temp) << "left by a crash"; }
+        state.ResumeTiming();
+        tf::PlayerData::IncrementPlanetStatistic("planet_7", 1, 10.0f);
+        tf::PlayerData::Save();
+    }
+}
+BENCHMARK(PlayerDataSaveOneDirtyAfterCrash)
+    ->Name("Data/PlayerDataSave/OneDirtyPlanetStaleTemporary")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,4 +1,5 @@
-// Localization tables are content, but a ragged or broken one must still never crash the reader.
+// Localization tables are content, but a ragged or broken one must still never crash the reader:
+// every line yields its cells, or the reader stops at a line it cannot split and says which.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -10,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tf::Log::SetEchoToStderr(false);
     std::string text(reinterpret_cast<const char*>(data), size);
     size_t rows = 0;
-    for (const auto& row : tf::CsvReader::Read(text)) {
+    tf::CsvRows reader = tf::CsvReader::Read(text);
+    for (const auto& row : reader) {
         // Every line yields at least its first cell.
         if (row.empty()) std::abort();
         for (const auto& cell : row)
@@ -18,5 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ++rows;
     }
     if (rows > size) std::abort();
+    if (!reader.Error().empty() && reader.Error().rfind("line " + std::to_string(rows + 1) + ": ", 0) != 0)
+        std::abort();
     return 0;
 }

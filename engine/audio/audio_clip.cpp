@@ -247,10 +247,14 @@ void ClearSynthesizedSounds() {
     Synthesized().clear();
 }
 
-ClipPtr LoadAudioClip(const std::string& path) {
+ClipPtr LoadAudioClip(const std::string& path, std::string* why) {
     std::string error;
     if (EndsWith(path, ".json")) {
-        if (ClipPtr clip = SynthesizeCached(path, &error)) return clip;
+        if (ClipPtr clip = SynthesizeCached(path, &error)) {
+            if (why) why->clear();
+            return clip;
+        }
+        if (why) *why = error;
         Log::Error("Audio clip load error: " + path + ": " + error);
         return MakeSilentClip(path);
     }
@@ -261,6 +265,7 @@ ClipPtr LoadAudioClip(const std::string& path) {
         ok = DecodeWav(path, *clip, &error);
     else
         error = "expected a .wav file or a .json sound description";
+    if (why) *why = ok ? std::string() : error;
     if (!ok) {
         Log::Error("Audio clip load error: " + path + ": " + error);
         return MakeSilentClip(path);
@@ -270,20 +275,27 @@ ClipPtr LoadAudioClip(const std::string& path) {
 
 namespace {
 std::mutex g_cacheMutex;
-std::map<std::string, ClipPtr>& Cache() {
-    static std::map<std::string, ClipPtr> cache;
+struct Cached {
+    ClipPtr clip;
+    std::string error;  // why it could not be loaded; empty when it was
+};
+std::map<std::string, Cached>& Cache() {
+    static std::map<std::string, Cached> cache;
     return cache;
 }
 }  // namespace
 
-ClipPtr AudioClips::Get(const std::string& path) {
+ClipPtr AudioClips::Get(const std::string& path, std::string* error) {
     std::lock_guard lock(g_cacheMutex);
     auto& cache = Cache();
     auto it = cache.find(path);
-    if (it != cache.end()) return it->second;
-    ClipPtr clip = LoadAudioClip(path);
-    cache.emplace(path, clip);
-    return clip;
+    if (it == cache.end()) {
+        Cached entry;
+        entry.clip = LoadAudioClip(path, &entry.error);
+        it = cache.emplace(path, std::move(entry)).first;
+    }
+    if (error) *error = it->second.error;
+    return it->second.clip;
 }
 
 void AudioClips::Clear() {

@@ -37,7 +37,8 @@ bool DecodeWav(const std::string& path, AudioClip& out, std::string* error);
 // data folder is up, on disk under "<data folder>/sound-cache", so later starts read them back
 // instead of synthesising again (the files are written in the background). A cache file that
 // does not check out is ignored and rewritten.
-ClipPtr LoadAudioClip(const std::string& path);
+// When given, `error` receives the reason (empty when the clip loaded).
+ClipPtr LoadAudioClip(const std::string& path, std::string* error = nullptr);
 
 // The cache file a description's samples go to in `folder`.
 std::filesystem::path SoundCacheFile(const std::filesystem::path& folder, const std::string& description);
@@ -49,7 +50,7 @@ void WaitForSoundCacheWrites();
 // Loaded once per path and shared for the whole run.
 class AudioClips {
 public:
-    static ClipPtr Get(const std::string& path);
+    static ClipPtr Get(const std::string& path, std::string* error = nullptr);
     static void Clear();
 };
 

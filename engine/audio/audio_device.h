@@ -22,7 +22,7 @@ public:
     bool IsNull() const override { return true; }
 
 private:
-    Mixer& _mixer;
+    [[maybe_unused]] Mixer& _mixer;  // the callback reaches the mixer through its user data
 };
 
 // Plays through SDL's default output; the mixer runs on SDL's audio thread.
@@ -37,7 +37,7 @@ public:
 private:
     SdlAudioDevice(Mixer& mixer, unsigned device) : _mixer(mixer), _device(device) {}
     static void Callback(void* self, unsigned char* stream, int bytes);
-    Mixer& _mixer;
+    [[maybe_unused]] Mixer& _mixer;  // the callback reaches the mixer through its user data
     unsigned _device;
 };
 

@@ -25,7 +25,15 @@ struct FieldCodec<ClipPtr> {
             c.Error("expected a content path to a sound");
             return false;
         }
-        out = AudioClips::Get(*path);  // an unreadable sound is logged and plays as silence
+        // A recording that cannot be read is logged and plays as silence; a sound description is
+        // content like the scene naming it, so a faulty one refuses the scene.
+        std::string error;
+        ClipPtr clip = AudioClips::Get(*path, &error);
+        if (!error.empty() && path->size() > 5 && path->compare(path->size() - 5, 5, ".json") == 0) {
+            c.Error("sound description " + v.get<std::string>() + ": " + error);
+            return false;
+        }
+        out = std::move(clip);
         return true;
     }
 };

@@ -75,7 +75,12 @@ bool DecodeRefString(const Json& v, FieldContext& c, std::string* ref) {
 
 bool FieldCodec<Quat>::Decode(Quat& out, const Json& v, FieldContext& c) {
     if (v.is_number()) {
-        out = Transform::EulerToQuat({0, 0, v.get<float>()});
+        float z = 0;
+        if (!detail::FiniteNumber(v, &z)) {
+            c.Error(detail::kOutOfRange);
+            return false;
+        }
+        out = Transform::EulerToQuat({0, 0, z});
         return true;
     }
     Vec3 e;
@@ -142,29 +147,31 @@ bool FieldCodec<AnimationCurve>::Decode(AnimationCurve& out, const Json& v, Fiel
         const Json& k = (*keys)[i];
         Keyframe f;
         if (k.is_array() && (k.size() == 2 || k.size() == 4)) {
-            bool nums = true;
-            for (auto& x : k) nums &= x.is_number();
-            if (!nums) {
-                c.Error("expected numbers");
+            float n[4] = {0, 0, 0, 0};
+            bool nums = true, finite = true;
+            for (size_t x = 0; x < k.size(); ++x) {
+                nums &= k[x].is_number();
+                finite &= detail::FiniteNumber(k[x], &n[x]);
+            }
+            if (!nums || !finite) {
+                c.Error(nums ? detail::kOutOfRange : "expected numbers");
                 ok = false;
                 continue;
             }
-            f.time = k[0].get<float>();
-            f.value = k[1].get<float>();
+            f.time = n[0];
+            f.value = n[1];
             if (k.size() == 4) {
-                f.inTangent = k[2].get<float>();
-                f.outTangent = k[3].get<float>();
+                f.inTangent = n[2];
+                f.outTangent = n[3];
             }
         } else if (k.is_object() && k.contains("time") && k.contains("value")) {
             auto num = [&](const char* name, float& dst) {
                 if (!k.contains(name)) return true;
-                if (!k[name].is_number()) return false;
-                dst = k[name].get<float>();
-                return true;
+                return detail::FiniteNumber(k[name], &dst);
             };
             if (!num("time", f.time) || !num("value", f.value) || !num("inTangent", f.inTangent) ||
                 !num("outTangent", f.outTangent)) {
-                c.Error("expected numbers");
+                c.Error("expected finite numbers");
                 ok = false;
                 continue;
             }
@@ -219,17 +226,22 @@ bool FieldCodec<Gradient>::Decode(Gradient& out, const Json& v, FieldContext& c)
             const Json& k = list[i];
             const size_t want = isColor ? 4 : 2;
             bool good = k.is_array() && (k.size() == want || (isColor && k.size() == 5));
+            float n[5] = {0, 0, 0, 0, 0};
+            bool finite = true;
             if (good)
-                for (auto& x : k) good &= x.is_number();
-            if (!good) {
-                c.Error(isColor ? "expected [time, r, g, b]" : "expected [time, alpha]");
+                for (size_t x = 0; x < k.size(); ++x) {
+                    good &= k[x].is_number();
+                    finite &= detail::FiniteNumber(k[x], &n[x]);
+                }
+            if (!good || !finite) {
+                c.Error(!good ? (isColor ? "expected [time, r, g, b]" : "expected [time, alpha]") : detail::kOutOfRange);
                 ok = false;
                 continue;
             }
             if (isColor) {
-                colors.push_back({Color(k[1].get<float>(), k[2].get<float>(), k[3].get<float>()), k[0].get<float>()});
+                colors.push_back({Color(n[1], n[2], n[3]), n[0]});
             } else {
-                alphas.push_back({k[1].get<float>(), k[0].get<float>()});
+                alphas.push_back({n[1], n[0]});
             }
         }
     }

@@ -7,8 +7,10 @@
 //   }
 //
 // and the content loader fills them from JSON, reporting every fault with its file and field path.
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -196,7 +198,9 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
             out = v.get<T>();
             return true;
         }
-        if (v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<int64_t>(v.get<double>()))) {
+        // Whole numbers written with a fraction ("3.0"), within the range a cast can hold.
+        if (v.is_number_float() && std::fabs(v.get<double>()) < 9.2e18 &&
+            v.get<double>() == static_cast<double>(static_cast<int64_t>(v.get<double>()))) {
             out = static_cast<T>(v.get<double>());
             return true;
         }
@@ -205,6 +209,22 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     }
 };
 
+namespace detail {
+// A JSON number as a finite float or double: a value beyond the type's range would become
+// infinite (and a physics body at an infinite position takes the physics library down).
+template <class T>
+bool FiniteNumber(const Json& v, T* out) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    if (!(d >= -static_cast<double>(std::numeric_limits<T>::max()) &&
+          d <= static_cast<double>(std::numeric_limits<T>::max())))
+        return false;
+    *out = static_cast<T>(d);
+    return true;
+}
+inline constexpr const char* kOutOfRange = "number out of range (not finite as a float)";
+}  // namespace detail
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static bool Decode(T& out, const Json& v, FieldContext& c) {
@@ -212,7 +232,10 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
             c.Error("expected a number");
             return false;
         }
-        out = v.get<T>();
+        if (!detail::FiniteNumber(v, &out)) {
+            c.Error(detail::kOutOfRange);
+            return false;
+        }
         return true;
     }
 };
@@ -267,7 +290,12 @@ namespace detail {
 template <int N>
 bool DecodeFloats(float* out, const Json& v, FieldContext& c, int minCount, const char* what) {
     if (v.is_number() && minCount <= 1) {
-        for (int i = 0; i < N; ++i) out[i] = v.get<float>();
+        float f = 0;
+        if (!FiniteNumber(v, &f)) {
+            c.Error(kOutOfRange);
+            return false;
+        }
+        for (int i = 0; i < N; ++i) out[i] = f;
         return true;
     }
     if (!v.is_array() || static_cast<int>(v.size()) < minCount || static_cast<int>(v.size()) > N) {
@@ -279,7 +307,11 @@ bool DecodeFloats(float* out, const Json& v, FieldContext& c, int minCount, cons
             c.Error(std::string("expected ") + what);
             return false;
         }
-        out[i] = v[i].get<float>();
+        if (!FiniteNumber(v[i], &out[i])) {
+            auto s = c.Index(i);
+            c.Error(kOutOfRange);
+            return false;
+        }
     }
     return true;
 }

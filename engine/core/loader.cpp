@@ -5,6 +5,7 @@
 
 #include "engine/core/asset.h"
 #include "engine/core/gameobject.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/core/project.h"
 #include "engine/core/runtime.h"
@@ -48,10 +49,9 @@ bool ReadContentJson(const std::string& normalized, Json* out, std::vector<LoadE
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    try {
-        *out = Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
-        errors->push_back({display, "", std::string("malformed JSON: ") + e.what()});
+    JsonTextFault fault;
+    if (!ParseJsonText(ss.str(), out, &fault)) {
+        errors->push_back({display, fault.path, fault.message});
         return false;
     }
     return true;
@@ -242,9 +242,11 @@ bool SceneBuilder::ApplyTransform(Transform* t, const Json& j, FieldContext& c) 
         auto s = c.Member("scale");
         const Json& v = j["scale"];
         if (v.is_number()) {
-            t->_localScale = Vec3(v.get<float>());
-        } else if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()) {
-            t->_localScale = Vec3(v[0].get<float>(), v[1].get<float>(), 1.0f);
+            float f = 1;
+            if (FieldCodec<float>::Decode(f, v, c)) t->_localScale = Vec3(f); else ok = false;
+        } else if (v.is_array() && v.size() == 2) {
+            Vec2 xy;
+            if (FieldCodec<Vec2>::Decode(xy, v, c)) t->_localScale = Vec3(xy.x, xy.y, 1.0f); else ok = false;
         } else {
             Vec3 sc;
             if (FieldCodec<Vec3>::Decode(sc, v, c)) t->_localScale = sc; else ok = false;

@@ -1,14 +1,18 @@
 #include "engine/core/log.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <memory>
+#include <string>
+
+#include "engine/platform/file_io.h"
 
 namespace tf {
 namespace {
 struct LogState {
-    std::unique_ptr<std::ofstream> file;
+    int file = -1;
     std::vector<LogCapture*> captures;
     bool echo = true;
 };
@@ -32,21 +36,32 @@ void Log::Write(LogLevel level, std::string_view text) {
     if (s.echo) {
         std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
     }
-    if (s.file && *s.file) {
-        *s.file << Prefix(level) << text << '\n';
-        s.file->flush();
+    if (s.file >= 0) {
+        // One write per line, so lines of two runs sharing the file never interleave mid-line.
+        std::string line = Prefix(level);
+        line.append(text);
+        line += '\n';
+        const char* p = line.data();
+        size_t left = line.size();
+        while (left > 0) {
+            ssize_t n = ::write(s.file, p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
     }
 }
 
 void Log::SetFile(const std::string& path) {
     auto& s = State();
-    s.file.reset();
+    if (s.file >= 0) ::close(s.file);
+    s.file = -1;
     if (path.empty()) return;
-    s.file = std::make_unique<std::ofstream>(path, std::ios::app);
-    if (!*s.file) {
-        s.file.reset();
-        Write(LogLevel::Warning, "Cannot open log file " + path);
-    }
+    // Never through a planted link, and never a pipe that would block every log line.
+    std::string error;
+    s.file = OpenForAppend(path, &error);
+    if (s.file < 0) Write(LogLevel::Warning, "Cannot open log file " + path + " (" + error + ")");
 }
 
 void Log::SetEchoToStderr(bool echo) { State().echo = echo; }

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <tuple>
 
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 
@@ -107,7 +109,9 @@ std::optional<ScriptControl> ControlOf(const std::string& name) {
 }
 
 Vec2 PointOf(const json& v, int line, const char* key) {
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+    constexpr double kMax = std::numeric_limits<float>::max();
+    auto finite = [&](const json& x) { return x.is_number() && std::fabs(x.get<double>()) <= kMax; };
+    if (!v.is_array() || v.size() != 2 || !finite(v[0]) || !finite(v[1]))
         throw Failure{line, std::string("\"") + key + "\": expected [x, y] in reference pixels"};
     return {v[0].get<float>(), v[1].get<float>()};
 }
@@ -118,6 +122,8 @@ double NonNegative(const json& v, int line, const char* key, bool integer) {
                                 (integer ? "a whole number of frames" : "a number of seconds")};
     const double d = v.get<double>();
     if (d < 0 || !std::isfinite(d)) throw Failure{line, std::string("\"") + key + "\": must not be negative"};
+    // Far beyond any run, and small enough that frame sums cannot overflow.
+    if (d > 1e15) throw Failure{line, std::string("\"") + key + "\": too large"};
     return d;
 }
 
@@ -239,6 +245,15 @@ InputScriptLoad ParseInputScript(const std::string& text, const std::string& fil
     } catch (const json::parse_error& e) {
         // e.byte is one past the character at fault
         return fail(LineAt(text, e.byte > 0 ? e.byte - 1 : 0), "not valid JSON");
+    } catch (const json::exception&) {
+        // A number beyond the range of a double: name the field it stands in.
+        JsonTextFault fault;
+        ParseJsonText(text, &doc, &fault);
+        int line = 1;
+        const std::vector<int> lines = EventLines(text, &line);
+        size_t index = 0;
+        if (std::sscanf(fault.path.c_str(), "events[%zu]", &index) == 1 && index < lines.size()) line = lines[index];
+        return fail(line, "\"" + fault.path + "\": number out of range");
     }
     if (!doc.is_object()) return fail(1, "expected an object with \"events\"");
     InputScript script;

@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <ctime>
-#include <fstream>
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/platform/file_io.h"
 
 namespace tf {
 
@@ -43,10 +43,8 @@ void FileAnalyticsService::Send(const AnalyticsEvent& event) {
     line["build_index"] = event.buildIndex;
     line["timestamp"] = UtcTimestamp();
     line["data"] = event.data;
-    std::ofstream out(_path, std::ios::app);
-    out << line.dump() << '\n';
-    out.flush();
-    if (!out) Log::Warning("Analytics: cannot write " + _path);
+    std::string error;
+    if (!AppendToFile(_path, line.dump() + "\n", &error)) Log::Warning("Analytics: cannot write " + _path + " (" + error + ")");
 }
 
 void Analytics::LevelComplete(const std::string& scene, int buildIndex, float time, int stars) {

@@ -1,6 +1,7 @@
 #include "engine/platform/file_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,42 @@ namespace {
 
 void SetError(std::string* error, const std::string& what, const std::filesystem::path& path, int err) {
     if (error) *error = what + " " + path.string() + ": " + std::strerror(err);
+}
+
+void SetKindError(std::string* error, const std::filesystem::path& path) {
+    if (error) *error = "not a regular file " + path.string();
+}
+
+// Opened without blocking, so that a pipe with no writer cannot stall the open; regular files
+// ignore the flag once open.
+int OpenRegular(const std::filesystem::path& path, int flags, std::string* error, const char* what) {
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        SetError(error, what, path, errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        SetKindError(error, path);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
 }
 
 // Flushing the folder makes the rename itself durable; a folder that cannot be opened (some
@@ -24,12 +61,14 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
+bool IsPlainFile(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::string* error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        SetError(error, "cannot open", path, errno);
-        return false;
-    }
+    int fd = OpenRegular(path, O_RDONLY, error, "cannot open");
+    if (fd < 0) return false;
     std::string text;
     char buffer[16384];
     for (;;) {
@@ -51,7 +90,13 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::str
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, std::string* error) {
     std::filesystem::path temp = path;
     temp += ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(temp.c_str(), kFlags, 0644);
+    if (fd < 0 && errno == EEXIST) {
+        // Left by a crash during an earlier save, or planted: either way it goes.
+        ::unlink(temp.c_str());
+        fd = ::open(temp.c_str(), kFlags, 0644);
+    }
     if (fd < 0) {
         SetError(error, "cannot create", temp, errno);
         return false;
@@ -62,17 +107,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, s
         ::unlink(temp.c_str());
         return false;
     };
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail("cannot write", errno);
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    if (!WriteAll(fd, data)) return fail("cannot write", errno);
     if (::fsync(fd) != 0) return fail("cannot flush", errno);
     if (::close(fd) != 0) {
         int err = errno;
@@ -94,6 +129,22 @@ bool CopyFileAtomic(const std::filesystem::path& from, const std::filesystem::pa
     std::string bytes;
     if (!ReadWholeFile(from, bytes, error)) return false;
     return WriteFileAtomic(to, bytes, error);
+}
+
+int OpenForAppend(const std::filesystem::path& path, std::string* error) {
+    return OpenRegular(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, error, "cannot open");
+}
+
+bool AppendToFile(const std::filesystem::path& path, std::string_view data, std::string* error) {
+    int fd = OpenForAppend(path, error);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, data);
+    if (!ok) SetError(error, "cannot write", path, errno);
+    if (::close(fd) != 0 && ok) {
+        SetError(error, "cannot close", path, errno);
+        ok = false;
+    }
+    return ok;
 }
 
 }  // namespace tf

@@ -114,22 +114,24 @@ std::string Parse(const std::string& text, std::map<std::string, Value, std::les
     return {};
 }
 
-void MoveAside(const std::filesystem::path& file, const std::string& why) {
+// Keeps a file that cannot be used beside the store's name, so the player's settings are never
+// lost to defaults.
+void MoveAside(const std::filesystem::path& file, const std::string& problem) {
     std::error_code ec;
     std::filesystem::path aside;
     for (int n = 1; n < 1000; ++n) {
         aside = file;
         aside += n == 1 ? std::string(".damaged") : ".damaged" + std::to_string(n);
-        if (!std::filesystem::exists(aside, ec)) break;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) break;
     }
     std::filesystem::rename(file, aside, ec);
     if (ec) {
-        Log::Error("Preference file " + file.string() + " is damaged (" + why + ") and could not be moved aside: " +
+        Log::Error("Preference file " + file.string() + " " + problem + " and could not be moved aside: " +
                    ec.message() + "; starting with empty preferences");
-    } else {
-        Log::Error("Preference file " + file.string() + " is damaged (" + why + "); moved to " + aside.string() +
-                   "; starting with empty preferences");
+        return;
     }
+    Log::Error("Preference file " + file.string() + " " + problem + "; moved to " + aside.string() +
+               "; starting with empty preferences");
 }
 
 void ReadFile(Store& s) {
@@ -137,16 +139,16 @@ void ReadFile(Store& s) {
     s.dirty = false;
     s.values.clear();
     std::error_code ec;
-    if (s.file.empty() || !std::filesystem::exists(s.file, ec)) return;
+    if (s.file.empty() || !std::filesystem::exists(std::filesystem::symlink_status(s.file, ec))) return;
     std::string text, error;
     if (!ReadWholeFile(s.file, text, &error)) {
-        Log::Error("Cannot read preference file: " + error);
+        MoveAside(s.file, "cannot be read (" + error + ")");
         return;
     }
     std::map<std::string, Value, std::less<>> values;
     std::string why = Parse(text, values);
     if (!why.empty()) {
-        MoveAside(s.file, why);
+        MoveAside(s.file, "is damaged (" + why + ")");
         return;
     }
     s.values = std::move(values);

@@ -20,11 +20,15 @@ namespace tf {
 
 bool FieldCodec<MinMaxCurve>::Decode(MinMaxCurve& out, const Json& v, FieldContext& c) {
     if (v.is_number()) {
-        out = MinMaxCurve(v.get<float>());
+        float f = 0;
+        if (!FieldCodec<float>::Decode(f, v, c)) return false;
+        out = MinMaxCurve(f);
         return true;
     }
     if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()) {
-        out = MinMaxCurve::Between(v[0].get<float>(), v[1].get<float>());
+        Vec2 range;
+        if (!FieldCodec<Vec2>::Decode(range, v, c)) return false;
+        out = MinMaxCurve::Between(range.x, range.y);
         return true;
     }
     if (v.is_object()) {

@@ -199,7 +199,9 @@ void PlayerData::Load() {
     std::vector<std::filesystem::path> files;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const auto& path = it->path();
-        if (path.extension() == PlanetSaveExtension && it->is_regular_file(ec)) files.push_back(path);
+        if (path.extension() != PlanetSaveExtension) continue;
+        if (it->is_regular_file(ec)) files.push_back(path);
+        else Log::Warning("Skipping planet file " + path.string() + ": not a regular file");
     }
     std::sort(files.begin(), files.end());
 
@@ -207,14 +209,16 @@ void PlayerData::Load() {
         std::optional<PlayerPlanetResult> record;
         if (!SaveLoadHelper::LoadSafe(record, file)) continue;
         const std::string id = record->PlanetId;
-        // The id becomes a file name at the next save, so it must be a plain name, and each
-        // planet must come from one file only.
+        // The id becomes a file name at the next save, so it must be a plain name.
         if (!IsValidPlanetId(id)) {
             Log::Warning("Skipping planet file " + file.string() + ": invalid planet id \"" + id + "\"");
             continue;
         }
-        if (planets.Contains(id)) {
-            Log::Warning("Skipping planet file " + file.string() + ": planet \"" + id + "\" was already read");
+        // Saves go to the file the id names, so progress is read from that file only: a stray
+        // copy ("moon-old.planet") must neither take over the planet nor be saved over the real one.
+        if (file.filename() != PlanetSavePath(id).filename()) {
+            Log::Warning("Skipping planet file " + file.string() + ": planet \"" + id + "\" belongs in " +
+                         PlanetSavePath(id).filename().string());
             continue;
         }
         planets.Set(id, std::make_shared<PlayerPlanetData>(std::move(*record)));

@@ -27,7 +27,11 @@ bool SaveLoadHelper::WriteText(const std::string& text, const std::filesystem::p
 bool SaveLoadHelper::SafeSaveWith(const std::filesystem::path& fileName, const std::function<bool()>& save) {
     std::filesystem::path bak = BakPath(fileName);
     std::error_code ec;
-    if (std::filesystem::exists(fileName, ec)) {
+    if (std::filesystem::exists(std::filesystem::symlink_status(fileName, ec)) && !IsPlainFile(fileName)) {
+        // A pipe would stall the copy and a link would copy what it points at: only a regular
+        // file is worth a backup, anything else is replaced by the save.
+        Log::Warning("Not backing up " + fileName.string() + ": not a regular file");
+    } else if (std::filesystem::exists(fileName, ec)) {
         std::string error;
         // Without a fresh backup the old version would be the only copy while the new one is
         // written; better not to write at all and try again at the next save.

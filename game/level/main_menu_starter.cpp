@@ -20,8 +20,14 @@ MainMenuStarter::~MainMenuStarter() = default;
 
 void MainMenuStarter::InitLanguage(IStorage& storage, bool systemIsRussian) {
     if (storage.GetBool(LanguageInitedKey, false)) return;
-    GameSettings::SetLanguage(systemIsRussian ? GameLanguage::Russian : GameLanguage::English);
+    ChooseLanguage(storage, systemIsRussian ? GameLanguage::Russian : GameLanguage::English);
+}
+
+void MainMenuStarter::ChooseLanguage(IStorage& storage, GameLanguage language) {
+    // The mark goes in first, so the language's own flush carries it; the last save writes it
+    // when the language did not change.
     storage.SetBool(LanguageInitedKey, true);
+    GameSettings::SetLanguage(language);
     storage.Save();
 }
 
@@ -81,10 +87,8 @@ const bool g_firstFrame [[maybe_unused]] = [] {
 const bool g_langSetup [[maybe_unused]] = [] {
     AddRunSetup([](const AppOptions& o, Runtime&, std::string*) {
         if (o.lang.empty()) return true;
-        GameSettings::SetLanguage(o.lang == "ru" ? GameLanguage::Russian : GameLanguage::English);
         PlayerPrefsStorage storage;
-        storage.SetBool(MainMenuStarter::LanguageInitedKey, true);
-        storage.Save();
+        MainMenuStarter::ChooseLanguage(storage, o.lang == "ru" ? GameLanguage::Russian : GameLanguage::English);
         return true;
     });
     return true;

@@ -6,6 +6,7 @@
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
 #include "engine/core/object.h"
+#include "game/data/game_settings.h"
 #include "game/ui/layers_manager.h"
 
 namespace tf {
@@ -34,6 +35,9 @@ public:
 
     // The first-run choice: Russian on a Russian system, English on any other; never again after.
     static void InitLanguage(IStorage& storage, bool systemIsRussian);
+    // Sets the language and marks the choice made, in one write of the store: written apart, a
+    // kill between the two would let the next start choose again.
+    static void ChooseLanguage(IStorage& storage, GameLanguage language);
 
 private:
     std::unique_ptr<IStorage> _storage;

@@ -15,8 +15,10 @@ class CsvRows {
 public:
     explicit CsvRows(std::string content);
 
-    // The next row, or false at the end of the content.
+    // The next row, or false at the end of the content or at a line that cannot be split.
     bool Next(std::vector<std::string>& row);
+    // Why reading stopped early ("line 12: ..."); empty when every line was read.
+    const std::string& Error() const { return _error; }
 
     class iterator {
     public:
@@ -48,6 +50,8 @@ public:
 private:
     std::string _content;
     size_t _position = 0;
+    size_t _line = 0;
+    std::string _error;
 };
 
 class CsvReader {
@@ -58,7 +62,10 @@ public:
 
     static CsvRows Read(std::string csvContent) { return CsvRows(std::move(csvContent)); }
 
-    // The cells of one line, as the pattern matches them, before cleaning.
+    // The cells of one line, as the pattern matches them, before cleaning; false (and no cells)
+    // when the matcher cannot finish the line within its memory budget.
+    static bool SplitLine(std::string_view line, std::vector<std::string>& cells, std::string* error);
+    // The same, with no cells for a line that cannot be split.
     static std::vector<std::string> MatchCells(std::string_view line);
     // "\n" (backslash, n) becomes a line break, then every double quote is removed.
     static std::string CleanCell(std::string_view cell);

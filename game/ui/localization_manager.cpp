@@ -21,29 +21,54 @@ void LocalizationManager::Clear() {
     _localizableObjects.clear();
 }
 
+namespace {
+// The table's text, or false with the fault (naming the file) in `error`.
+bool ReadTable(const std::string& contentPath, std::string& file, std::string& text, std::string& error) {
+    auto normalized = content::Normalize(contentPath);
+    if (!normalized) {
+        error = "Localization file outside the content folder: " + contentPath;
+        return false;
+    }
+    file = (std::filesystem::path(content::Dir()) / *normalized).string();
+    std::string why;
+    if (!ReadWholeFile(file, text, &why)) {
+        error = "Cannot read localization file: " + why;
+        return false;
+    }
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // a byte order mark is not part of the first key
+    return true;
+}
+}  // namespace
+
+std::string LocalizationManager::CheckTable(const std::string& contentPath) {
+    std::string file, text, error;
+    if (!ReadTable(contentPath, file, text, error)) return error;
+    CsvRows rows = CsvReader::Read(std::move(text));
+    std::vector<std::string> row;
+    while (rows.Next(row)) {
+    }
+    if (!rows.Error().empty()) return "Localization file " + file + " " + rows.Error();
+    return {};
+}
+
 void LocalizationManager::LoadTables(const std::vector<std::string>& contentPaths) {
     Clear();
     for (const auto& path : contentPaths) {
-        auto normalized = content::Normalize(path);
-        if (!normalized) {
-            Log::Error("Localization file outside the content folder: " + path);
+        std::string file, text, error;
+        if (!ReadTable(path, file, text, error)) {
+            Log::Error(error);
             continue;
         }
-        std::filesystem::path file = std::filesystem::path(content::Dir()) / *normalized;
-        std::string text, error;
-        if (!ReadWholeFile(file, text, &error)) {
-            Log::Error("Cannot read localization file: " + error);
-            continue;
-        }
-        AddTable(file.string(), text);
+        AddTable(file, text);
     }
 }
 
 void LocalizationManager::AddTable(const std::string& name, const std::string& csvText) {
     std::string text = csvText;
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // a byte order mark is not part of the first key
-    (void)name;
-    for (const auto& row : CsvReader::Read(std::move(text))) {
+    CsvRows rows = CsvReader::Read(std::move(text));
+    for (const auto& row : rows) {
+        if (row.empty()) continue;
         const std::string& key = row.front();
         if (_dictionary.count(key)) {
             Log::Error("Key dublicat : " + key);
@@ -51,6 +76,7 @@ void LocalizationManager::AddTable(const std::string& name, const std::string& c
         }
         _dictionary.emplace(key, std::vector<std::string>(row.begin() + 1, row.end()));
     }
+    if (!rows.Error().empty()) Log::Error("Localization file " + name + " " + rows.Error());
 }
 
 void LocalizationManager::ChangeLanguage(GameLanguage language) {

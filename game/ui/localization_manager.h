@@ -28,9 +28,24 @@ public:
     // Content paths of the tables ("localization/texts.csv"), read in order.
     std::vector<std::string> LocalizationFiles;
 
+    // A table that cannot be read whole is a content fault of the file naming it, like any other.
     static void Fields(FieldList<LocalizationManager>& f) {
-        f.Add("LocalizationFiles", &LocalizationManager::LocalizationFiles);
+        f.AddCustom("LocalizationFiles", [](LocalizationManager& m, const Json& v, FieldContext& c) {
+            if (!FieldCodec<std::vector<std::string>>::Decode(m.LocalizationFiles, v, c)) return false;
+            bool ok = true;
+            for (size_t i = 0; i < m.LocalizationFiles.size(); ++i) {
+                const std::string why = CheckTable(m.LocalizationFiles[i]);
+                if (why.empty()) continue;
+                auto s = c.Index(i);
+                c.Error(why);
+                ok = false;
+            }
+            return ok;
+        });
     }
+    // Reads a table as loading does; empty when it reads whole, otherwise the fault with the
+    // file's name and the line.
+    static std::string CheckTable(const std::string& contentPath);
 
     void Awake() override;
 

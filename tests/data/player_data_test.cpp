@@ -1,6 +1,7 @@
 #include "game/data/player_data.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "engine/core/log.h"
 #include "game/data/save_load_helper.h"
 #include "tests/data/temp_data_folder.h"
+#include "tests/support/child.h"
 
 namespace tf {
 namespace {
@@ -184,11 +186,53 @@ TEST_F(PlayerDataTest, RecordsThatCouldSteerAPathAreSkipped) {
     for (const auto& [name, content] : files) WriteText(Planet(name), content);
     LogCapture log;
     PlayerData::Load();
-    EXPECT_EQ(log.Count(LogLevel::Warning), 7u);
-    EXPECT_EQ(PlayerData::GetTotalStars(), 1);  // only the first "moon"
+    EXPECT_EQ(log.Count(LogLevel::Warning), 8u);
+    EXPECT_EQ(PlayerData::GetTotalStars(), 0);  // "moon" is read from moon.planet only
     for (const char* id : {"", "../../outside", "/tmp/outside", ".hidden", "a\\b"})
         EXPECT_FALSE(PlayerData::IsValidPlanetId(id)) << id;
     for (const char* id : {"moon", "Planet_2", "dark-side.v2"}) EXPECT_TRUE(PlayerData::IsValidPlanetId(id)) << id;
+}
+
+// A copy kept under another name sorts before the real file and holds older progress.
+TEST_F(PlayerDataTest, AStrayCopyOfAPlanetFileIsIgnoredAndNeverSavedOver) {
+    const std::string real = R"({"PlanetId":"moon","LevelsResults":[{"LevelId":"l","StarsCount":3}]})";
+    const std::string old = R"({"PlanetId":"moon","LevelsResults":[{"LevelId":"l","StarsCount":1}]})";
+    for (bool withReal : {true, false}) {
+        std::filesystem::remove_all(PlayerData::SavePath());
+        if (withReal) WriteText(Planet("moon"), real);
+        WriteText(Planet("moon-old"), old);
+        PlayerData::Clear();
+        LogCapture log;
+        PlayerData::Load();
+        EXPECT_TRUE(log.ContainsSubstring("Skipping planet file " + Planet("moon-old").string())) << withReal;
+        EXPECT_EQ(PlayerData::GetPlanetsStars({"moon"}), withReal ? 3 : 0) << withReal;
+        PlayerData::IncrementPlanetStatistic("moon", 1, 1.0f);
+        PlayerData::Save();
+        PlayerData::Clear();
+        PlayerData::Load();
+        EXPECT_EQ(PlayerData::GetPlanetsStars({"moon"}), withReal ? 3 : 0) << withReal;
+        EXPECT_EQ(PlayerData::GetPlanetStatistic("moon").Deaths, 1) << withReal;
+        EXPECT_EQ(ReadText(Planet("moon-old")), old) << withReal;
+    }
+}
+
+// A pipe has no writer, so reading it for the backup would wait for ever.
+TEST_F(PlayerDataTest, APipeInPlaceOfAPlanetFileIsSkippedAndTheSaveDoesNotHang) {
+    ASSERT_TRUE(std::filesystem::create_directories(PlayerData::SavePath()));
+    ASSERT_EQ(mkfifo(Planet("moon").c_str(), 0644), 0);
+    const int rc = test::RunInChild([&] {
+        LogCapture log;
+        PlayerData::Load();
+        if (!log.ContainsSubstring("Skipping planet file " + Planet("moon").string() + ": not a regular file"))
+            return 1;
+        PlayerData::AddLevelResult("moon", "l", 2);
+        PlayerData::Save();
+        return PlayerData::GetPlanetData("moon").IsDirty() ? 2 : 0;
+    });
+    EXPECT_EQ(rc, 0);
+    PlayerData::Clear();
+    PlayerData::Load();
+    EXPECT_EQ(PlayerData::GetPlanetsStars({"moon"}), 2);
 }
 
 TEST_F(PlayerDataTest, AnInvalidIdFromCodeIsNeverWritten) {

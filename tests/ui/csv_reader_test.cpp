@@ -120,3 +120,40 @@ TEST(CsvReaderTest, VeryLongQuotedCellIsReadWhole) {
 
 }  // namespace
 }  // namespace tf
+
+namespace tf {
+namespace {
+
+// A quoted cell that never closes makes the matcher try every shorter run: a line of millions
+// of such characters exceeds what it may spend, and the table is found faulty at that line
+// instead of yielding an empty row.
+TEST(CsvReaderTest, ALineTooLongToSplitStopsTheTableWithItsLineNumber) {
+    struct Case {
+        const char* what;
+        std::string line;
+        bool splits;
+    } const cases[] = {
+        {"long closed quote", "k,\"" + std::string(1000000, 'x') + "\"", true},
+        {"long open quote", "k,\"" + std::string(1000000, 'x'), true},
+        {"huge open quote", "\"" + std::string(4000000, 'x'), false},
+        {"huge open quote after a key", "k,\"" + std::string(4000000, ','), false},
+    };
+    for (const auto& c : cases) {
+        CsvRows rows = CsvReader::Read("first,a\n" + c.line + "\nlast,b\n");
+        Cells row;
+        std::vector<Cells> read;
+        while (rows.Next(row)) read.push_back(row);
+        if (c.splits) {
+            EXPECT_EQ(read.size(), 3u) << c.what;
+            EXPECT_TRUE(rows.Error().empty()) << c.what << ": " << rows.Error();
+        } else {
+            ASSERT_EQ(read.size(), 1u) << c.what;
+            EXPECT_EQ(read[0], (Cells{"first", "a"})) << c.what;
+            EXPECT_EQ(rows.Error().rfind("line 2: cannot split the line", 0), 0u) << c.what << ": " << rows.Error();
+        }
+        for (const auto& r : read) EXPECT_FALSE(r.empty()) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace tf

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/core/gameobject.h"
+#include "engine/core/loader.h"
+#include "engine/core/project.h"
+#include "engine/core/scene.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "game/ui/localized_text.h"
@@ -119,6 +124,50 @@ TEST_F(LocalizationTest, LocalizedTextFollowsItsKey) {
     Destroy(go);
     rt.FlushDestroyed();
     LocalizationManager::ChangeLanguage(GameLanguage::Russian);
+}
+
+}  // namespace
+}  // namespace tf
+
+namespace tf {
+namespace {
+
+// A table the reader cannot split is a content fault of the scene naming it, with the table's
+// file and line; loaded anyway (by code), the rows before the fault are kept and the log names
+// the file.
+TEST(LocalizationTableTest, ATableThatCannotBeSplitIsAFaultNamingTheFileAndLine) {
+    test::TempDataFolder folder;
+    const auto content = folder.Path() / "content";
+    std::filesystem::create_directories(content / "localization");
+    test::WriteText(content / "localization" / "good.csv", "menu.play,Play,Играть\n");
+    test::WriteText(content / "localization" / "bad.csv",
+                    "menu.play,Play,Играть\n\"" + std::string(4000000, 'x') + "\nmenu.quit,Quit,Выход\n");
+    const std::string saved = content::Dir();
+    content::SetDir(content.string());
+    EXPECT_EQ(LocalizationManager::CheckTable("localization/good.csv"), "");
+    const std::string bad = (content / "localization" / "bad.csv").string();
+    EXPECT_EQ(LocalizationManager::CheckTable("localization/bad.csv").rfind("Localization file " + bad + " line 2: ", 0),
+              0u);
+    EXPECT_NE(LocalizationManager::CheckTable("localization/none.csv").find("none.csv"), std::string::npos);
+    {
+        LogCapture log;
+        LocalizationManager::LoadTables({"localization/bad.csv"});
+        EXPECT_TRUE(log.ContainsSubstring("Localization file " + bad + " line 2: "));
+        EXPECT_TRUE(LocalizationManager::HasKey("menu.play"));
+        EXPECT_FALSE(LocalizationManager::HasKey("menu.quit"));
+    }
+    // In a scene the fault refuses the file, naming the field, the table and the line.
+    Scene scene("T", -1);
+    SceneBuilder b(&scene);
+    EXPECT_FALSE(b.BuildSceneJson(Json::parse(R"({"objects":[{"components":[
+        {"type":"LocalizationManager","LocalizationFiles":["localization/good.csv","localization/bad.csv"]}]}]})"),
+                                  "content/scenes/T.json"));
+    ASSERT_EQ(b.errors.size(), 1u);
+    EXPECT_EQ(b.errors[0].path, "objects[0].components[0].LocalizationFiles[1]");
+    EXPECT_NE(b.errors[0].message.find(bad + " line 2"), std::string::npos) << b.errors[0].message;
+    b.Abort();
+    content::SetDir(saved);
+    LocalizationManager::Clear();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/core/gameobject.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/platform/preferences.h"
 #include "engine/ui/canvas.h"
 #include "game/effects/showhide/canvas_group_show_hide.h"
 #include "engine/ui/graphic.h"
@@ -121,6 +122,40 @@ TEST(MainMenuStarterTest, FirstRunPicksTheLanguageOnce) {
         GameSettings::SetLanguage(c.russian ? GameLanguage::English : GameLanguage::Russian);
         MainMenuStarter::InitLanguage(storage, c.russian);
         EXPECT_NE(GameSettings::Language(), c.expected);
+    }
+}
+
+// A kill can come between any two writes of the preference file: whenever the language has
+// reached the file, so must the mark that it was chosen, or the next start chooses again.
+TEST(MainMenuStarterTest, TheLanguageAndItsChoiceMarkReachTheFileTogether) {
+    test::TempDataFolder folder;
+    const auto file = folder.Path() / Preferences::FileName;
+    struct Case {
+        const char* what;
+        GameLanguage before, chosen;
+    } const cases[] = {
+        {"first run on a Russian system", GameLanguage::English, GameLanguage::Russian},
+        {"--lang ru", GameLanguage::English, GameLanguage::Russian},
+        {"--lang en, unchanged", GameLanguage::English, GameLanguage::English},
+    };
+    for (const auto& c : cases) {
+        Preferences::DeleteAll();
+        Preferences::Flush();
+        GameSettings::SetLanguage(c.before);
+        std::vector<std::string> seen;  // the file as each language change left it
+        auto id = GameSettings::LanguageChanged.Add([&](GameLanguage) { seen.push_back(test::ReadText(file)); });
+        PlayerPrefsStorage storage;
+        if (std::string(c.what).rfind("first run", 0) == 0)
+            MainMenuStarter::InitLanguage(storage, c.chosen == GameLanguage::Russian);
+        else
+            MainMenuStarter::ChooseLanguage(storage, c.chosen);
+        GameSettings::LanguageChanged.Remove(id);
+        for (const auto& text : seen)
+            EXPECT_NE(text.find(MainMenuStarter::LanguageInitedKey), std::string::npos) << c.what << ":\n" << text;
+        const std::string final = test::ReadText(file);
+        EXPECT_NE(final.find(MainMenuStarter::LanguageInitedKey), std::string::npos) << c.what;
+        Preferences::Open(file);
+        EXPECT_EQ(GameSettings::Language(), c.chosen) << c.what;
     }
 }
 
