@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/alloc_count.h"
 #include "engine/core/gameobject.h"
 #include "engine/core/runtime.h"
 #include "engine/core/screen.h"
@@ -21,20 +22,6 @@
 #include "engine/render/render_service.h"
 #include "game/effects/showhide/alpha_modifier.h"
 
-namespace {
-// Counting is switched on only around the code measured, so the other benchmarks pay one load.
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// Out of line, so the compiler does not pair the malloc/free inside with the builtin operators.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace tf {
 namespace {
@@ -94,12 +81,12 @@ void BM_AlphaHierarchyFade(benchmark::State& state) {
         t += 1.0f / 60;
         const float a = 0.5f + 0.5f * std::sin(t);
         auto f0 = Clock::now();
-        g_counting.store(true, std::memory_order_relaxed);
-        const long before = g_allocations.load(std::memory_order_relaxed);
+        bench::CountAllocations(true);
+        const long before = bench::Allocations();
         top->SetAlpha(a);
         top->SetAlphaMaster(1 - 0.25f * a);
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
-        g_counting.store(false, std::memory_order_relaxed);
+        allocations += bench::Allocations() - before;
+        bench::CountAllocations(false);
         auto f1 = Clock::now();
         draw();
         auto f2 = Clock::now();

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/alloc_count.h"
 #include "engine/core/asset.h"
 #include "engine/core/gameobject.h"
 #include "engine/core/log.h"
@@ -18,23 +19,6 @@
 #include "game/fields/force_areas.h"
 #include "game/fields/unit_modifier_kinds.h"
 
-// Allocations are counted while the field work runs; the rest of the program is not watched.
-namespace {
-bool g_countAllocations = false;
-long g_allocations = 0;
-}  // namespace
-
-// The replacement pair is malloc and free underneath; GCC cannot see that they match.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (g_countAllocations) ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace tf {
 namespace {
@@ -149,18 +133,18 @@ struct FieldScene {
 
     // One step; returns the seconds spent in the field work.
     double Step(bool count) {
-        g_countAllocations = count;
+        bench::CountAllocations(count);
         const auto t0 = std::chrono::steady_clock::now();
         for (Component* c : fixedWork) c->FixedUpdate();
         const auto t1 = std::chrono::steady_clock::now();
-        g_countAllocations = false;
+        bench::CountAllocations(false);
         world->StepBy(kDt);
         world->AfterStep();
-        g_countAllocations = count;
+        bench::CountAllocations(count);
         const auto t2 = std::chrono::steady_clock::now();
         for (Component* c : frameWork) c->Update();
         const auto t3 = std::chrono::steady_clock::now();
-        g_countAllocations = false;
+        bench::CountAllocations(false);
         return std::chrono::duration<double>((t1 - t0) + (t3 - t2)).count();
     }
 
@@ -178,13 +162,13 @@ void Fields_Areas(benchmark::State& state) {
     for (auto _ : state) {
         FieldScene scene;
         for (int i = 0; i < kWarmUp; ++i) scene.Step(false);
-        g_allocations = 0;
+        bench::ResetAllocations();
         PhysicsWorld2D::ResetStepClock();
         double work = 0;
         for (int i = 0; i < kSteps; ++i) work += scene.Step(true);
         box2d += PhysicsWorld2D::Box2DStepSeconds();
         areas += work;
-        allocations += g_allocations;
+        allocations += bench::Allocations();
         for (Component* c : scene.frameWork) units += static_cast<UnitModifierManager*>(c)->Modifiers().size();
         state.SetIterationTime(work);
     }
