@@ -22,7 +22,10 @@ void LocalizationManager::Clear() {
 }
 
 void LocalizationManager::LoadTables(const std::vector<std::string>& contentPaths) {
-    Clear();
+    // Texts registered by objects that outlive a scene (the loading screen) stay registered, so
+    // they follow a language switch made after the next scene has read the tables again.
+    _dictionary.clear();
+    std::erase_if(_localizableObjects, [](const Registered& r) { return Live(r) == nullptr; });
     for (const auto& path : contentPaths) {
         auto normalized = content::Normalize(path);
         if (!normalized) {

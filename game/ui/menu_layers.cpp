@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/selectable.h"
 #include "game/data/game_data.h"
 #include "game/data/player_data.h"
@@ -24,6 +25,21 @@
 #include "game/ui/statistic_panel.h"
 
 namespace tf {
+
+namespace {
+// The card a keyboard player most likely wants: the first open one not yet finished with every
+// star, else the first open one.
+template <class Card, class Open, class Done>
+Button* FirstSensible(const std::vector<Ref<Card>>& cards, Open open, Done done) {
+    Button* first = nullptr;
+    for (const Ref<Card>& c : cards) {
+        if (!c || !c->Button || !open(*c)) continue;
+        if (!first) first = c->Button.Get();
+        if (!done(*c)) return c->Button.Get();
+    }
+    return first;
+}
+}  // namespace
 
 // ---- main menu ----
 
@@ -85,11 +101,13 @@ void MainMenuLayer::OpenPanel(BasePanel* panel) {
 
 void MainMenuLayer::OnPanelState(BasePanel*, PanelState state) {
     if (state != PanelState::Closed) return;
+    UiFocus::Prefer(PlayButton.Get());
     if (Header) Header->ShowAlter();
     if (ButtonsPanel) ButtonsPanel->Open();
 }
 
 void MainMenuLayer::OnShow(Callback onCompleted) {
+    UiFocus::Prefer(PlayButton.Get());
     if (Header) Header->ShowAlter();
     if (ButtonsPanel)
         ButtonsPanel->Open(std::move(onCompleted));
@@ -107,6 +125,7 @@ void MainMenuLayer::OnHide(Callback onCompleted) {
 
 void MainMenuLayer::OnSetShown() {
     BaseLayer::OnSetShown();
+    UiFocus::Prefer(PlayButton.Get());
     if (ButtonsPanel) ButtonsPanel->SetOpened();
     if (Header) Header->SetShown();
 }
@@ -200,7 +219,17 @@ void PlanetsMenuLayer::BuildGroup() {
         HeaderEffect, ToggleEffect, _workPanel, _statisticPanel, _workGradientGrid});
 }
 
+void PlanetsMenuLayer::PreferFocus() {
+    const bool dark = GameDataAsset && GameDataAsset->DarkSide();
+    const Ref<PlanetsPanel>& panel = dark ? DarkPlanetsPanel : LightPlanetsPanel;
+    if (!panel) return;
+    UiFocus::Prefer(FirstSensible(
+        panel->Cards(), [](const PlanetInfoView& v) { return v.LockState() == LockType::Unlock; },
+        [](const PlanetInfoView&) { return false; }));
+}
+
 void PlanetsMenuLayer::OnShow(Callback onCompleted) {
+    PreferFocus();
     BuildGroup();
     _group->Show([cb = std::move(onCompleted)] {
         Log::Info("Planet list shown");
@@ -213,6 +242,7 @@ void PlanetsMenuLayer::OnHide(Callback onCompleted) {
 }
 void PlanetsMenuLayer::OnSetShown() {
     BaseLayer::OnSetShown();
+    PreferFocus();
     BuildGroup();
     _group->SetShown();
 }
@@ -343,8 +373,23 @@ void LevelsMenuLayer::OnEnable() {
     if (GameObject* g = LightGrid.Get()) g->SetActive(!dark);
 }
 
+void LevelsMenuLayer::PreferFocus() {
+    LevelsPanel* panel = _levels.Get();
+    if (!panel) return;
+    std::vector<Ref<LevelInfoView>> cards;
+    for (const auto& row : panel->Rows()) cards.insert(cards.end(), row.begin(), row.end());
+    UiFocus::Prefer(FirstSensible(
+        cards, [](const LevelInfoView& v) { return !v.Locked(); },
+        [](const LevelInfoView& v) {
+            for (const Ref<Toggle>& s : v.Stars)
+                if (s && !s->isOn()) return false;
+            return true;
+        }));
+}
+
 void LevelsMenuLayer::OnShow(Callback onCompleted) {
     if (!_group) OnEnable();
+    PreferFocus();
     _group->Show(std::move(onCompleted));
 }
 void LevelsMenuLayer::OnHide(Callback onCompleted) {
@@ -354,6 +399,7 @@ void LevelsMenuLayer::OnHide(Callback onCompleted) {
 void LevelsMenuLayer::OnSetShown() {
     BaseLayer::OnSetShown();
     if (!_group) OnEnable();
+    PreferFocus();
     _group->SetShown();
 }
 void LevelsMenuLayer::OnSetHidden() {

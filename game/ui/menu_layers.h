@@ -87,6 +87,7 @@ protected:
 
 private:
     void BuildGroup();
+    void PreferFocus();
     void OnSideChanged(bool light);
     void OnCloseButton();
     void ShowLockMessage(const PlanetData& planet, const PlanetEntry& entry);
@@ -130,6 +131,7 @@ protected:
 
 private:
     void OnCloseButton();
+    void PreferFocus();
     Ref<LevelsPanel> _levels;
     Ref<StatisticPanel> _statistic;
     std::unique_ptr<ShowHideGroup> _group;

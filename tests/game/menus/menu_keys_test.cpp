@@ -1,0 +1,364 @@
+// The whole game with the keyboard alone, and with a gamepad alone: every screen's buttons are
+// reached by moving the focus (arrows or d-pad, and Tab), pressed with Enter or A, left with
+// Escape or B; in flight the pause and restart keys work. Events go in through the input module,
+// as a player's devices would send them.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/scene.h"
+#include "engine/input/input.h"
+#include "engine/ui/focus.h"
+#include "game/level/loading_manager.h"
+#include "game/level/pause_manager.h"
+#include "game/ui/ingame_menu_layer.h"
+#include "game/ui/menu_layers.h"
+#include "game/ui/message_layer.h"
+#include "game/ui/pause_panel.h"
+#include "tests/game/menus/menu_scene_support.h"
+
+namespace tf {
+namespace {
+
+enum class Device { Keyboard, Gamepad };
+enum class Act { Up, Down, Left, Right, Next, Submit, Back, Pause, Restart };
+
+constexpr std::array<Act, 4> kDirections = {Act::Up, Act::Down, Act::Left, Act::Right};
+
+std::string NameOf(const Selectable* s) { return s ? s->gameObject()->name() : std::string("(none)"); }
+
+class Player {
+public:
+    Player(test::UiWorld& ui, Device device) : _ui(ui), _device(device) {}
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            InputSession::BeginFrame(0.02);
+            _ui.world.Frame();
+        }
+    }
+    void Wait(float seconds) { Frames(static_cast<int>(seconds / 0.02f + 0.5f)); }
+
+    // A press and a release, a frame each.
+    void Do(Act a) {
+        InputState& s = Input::State();
+        if (_device == Device::Keyboard) {
+            const InputKey k = KeyOf(a);
+            s.KeyDown(k);
+            Frames(1);
+            s.KeyUp(k);
+        } else if (a == Act::Next) {
+            ADD_FAILURE() << "a gamepad has no Tab";
+        } else {
+            const PadButton b = PadOf(a);
+            s.PadButtonDown(0, b);
+            Frames(1);
+            s.PadButtonUp(0, b);
+        }
+        Frames(1);
+    }
+
+    // Every control a finger could press right now.
+    static std::set<Selectable*> Pressable() {
+        Canvas::LayoutAll();
+        std::set<Selectable*> out;
+        for (Selectable* s : Selectable::All()) {
+            if (!s->navigable || !s->IsInteractable()) continue;
+            auto* rt = s->rectTransform();
+            const Vec2 c = (rt->ScreenMin() + rt->ScreenMax()) * 0.5f;
+            if (Canvas::RaycastAll(c).selectable == s) out.insert(s);
+        }
+        return out;
+    }
+
+    // Walks the focus over the whole screen with the arrows (or the d-pad) and, on a keyboard,
+    // with Tab too; every pressable control must be reached.
+    ::testing::AssertionResult ReachAll(const std::string& screen) {
+        _edges.clear();
+        const std::set<Selectable*> want = Pressable();
+        if (want.empty()) return ::testing::AssertionFailure() << screen << ": nothing to press";
+        Do(Act::Down);  // the first move only shows the focus
+        if (!UiFocus::Current()) return ::testing::AssertionFailure() << screen << ": nothing focused";
+        if (!want.count(UiFocus::Current()))
+            return ::testing::AssertionFailure() << screen << ": focus on " << NameOf(UiFocus::Current())
+                                                 << ", which a finger cannot press";
+        // Tries every direction from every control reached, going there by known moves.
+        for (int guard = 0; guard < 400; ++guard) {
+            std::vector<Act> path;
+            Act untried{};
+            if (!PathToUntried(UiFocus::Current(), path, untried)) break;
+            for (Act a : path) Do(a);
+            Selectable* from = UiFocus::Current();
+            Do(untried);
+            _edges[from][untried] = UiFocus::Current();
+            if (!UiFocus::Current()) return ::testing::AssertionFailure() << screen << ": focus lost";
+        }
+        std::set<Selectable*> reached;
+        for (const auto& [s, moves] : _edges) {
+            reached.insert(s);
+            for (const auto& [a, to] : moves) reached.insert(to);
+        }
+        std::string missing;
+        for (Selectable* s : want)
+            if (!reached.count(s)) missing += " " + NameOf(s);
+        if (!missing.empty()) return ::testing::AssertionFailure() << screen << ": never reached by moves:" << missing;
+        if (_device == Device::Keyboard) {
+            std::set<Selectable*> tabbed;
+            for (size_t i = 0; i < want.size() * 2 + 1; ++i) {
+                tabbed.insert(UiFocus::Current());
+                Do(Act::Next);
+            }
+            for (Selectable* s : want)
+                if (!tabbed.count(s)) missing += " " + NameOf(s);
+            if (!missing.empty()) return ::testing::AssertionFailure() << screen << ": never reached by Tab:" << missing;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Moves the focus onto a control by the moves learnt in ReachAll, then presses it.
+    ::testing::AssertionResult Press(const Selectable* target) {
+        if (!target) return ::testing::AssertionFailure() << "no control";
+        if (UiFocus::Current() != target) {
+            std::vector<Act> path;
+            if (!PathTo(UiFocus::Current(), target, path))
+                return ::testing::AssertionFailure() << "no way from " << NameOf(UiFocus::Current()) << " to "
+                                                     << NameOf(target);
+            for (Act a : path) Do(a);
+        }
+        if (UiFocus::Current() != target)
+            return ::testing::AssertionFailure() << "focus on " << NameOf(UiFocus::Current()) << ", not "
+                                                 << NameOf(target);
+        Do(Act::Submit);
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    static InputKey KeyOf(Act a) {
+        switch (a) {
+            case Act::Up: return InputKey::Up;
+            case Act::Down: return InputKey::Down;
+            case Act::Left: return InputKey::Left;
+            case Act::Right: return InputKey::Right;
+            case Act::Next: return InputKey::Tab;
+            case Act::Submit: return InputKey::Enter;
+            case Act::Back: return InputKey::Escape;
+            case Act::Pause: return InputKey::Escape;
+            case Act::Restart: return InputKey::R;
+        }
+        return InputKey::Other;
+    }
+    static PadButton PadOf(Act a) {
+        switch (a) {
+            case Act::Up: return PadButton::DpadUp;
+            case Act::Down: return PadButton::DpadDown;
+            case Act::Left: return PadButton::DpadLeft;
+            case Act::Right: return PadButton::DpadRight;
+            case Act::Submit: return PadButton::A;
+            case Act::Back: return PadButton::B;
+            case Act::Pause: return PadButton::Start;
+            case Act::Restart: return PadButton::Back;
+            case Act::Next: break;
+        }
+        return PadButton::Other;
+    }
+
+    // Breadth first over the known moves.
+    template <class Goal>
+    bool Search(Selectable* from, Goal goal, std::vector<Act>& path) {
+        std::map<Selectable*, std::pair<Selectable*, Act>> prev;
+        std::deque<Selectable*> queue{from};
+        prev[from] = {nullptr, Act::Up};
+        while (!queue.empty()) {
+            Selectable* s = queue.front();
+            queue.pop_front();
+            if (goal(s)) {
+                path.clear();
+                for (Selectable* at = s; at != from; at = prev[at].first) path.insert(path.begin(), prev[at].second);
+                return true;
+            }
+            for (const auto& [a, to] : _edges[s])
+                if (to && !prev.count(to)) {
+                    prev[to] = {s, a};
+                    queue.push_back(to);
+                }
+        }
+        return false;
+    }
+    bool PathToUntried(Selectable* from, std::vector<Act>& path, Act& untried) {
+        return Search(from,
+                      [&](Selectable* s) {
+                          for (Act a : kDirections)
+                              if (!_edges[s].count(a)) {
+                                  untried = a;
+                                  return true;
+                              }
+                          return false;
+                      },
+                      path);
+    }
+    bool PathTo(Selectable* from, const Selectable* to, std::vector<Act>& path) {
+        return Search(from, [to](Selectable* s) { return s == to; }, path);
+    }
+
+    test::UiWorld& _ui;
+    Device _device;
+    std::map<Selectable*, std::map<Act, Selectable*>> _edges;
+};
+
+class KeysThroughTheGame : public ::testing::TestWithParam<Device> {};
+
+TEST_P(KeysThroughTheGame, EveryScreenAndEveryButton) {
+    test::TempDataFolder folder;
+    GameSettings::SetLanguage(GameLanguage::English);
+    {
+        PlayerPrefsStorage prefs;
+        prefs.SetBool(MainMenuStarter::LanguageInitedKey, true);
+        prefs.Save();
+    }
+    InputSession::Reset();
+    UiFocus::Reset();
+    test::UiWorld ui(1920, 1080, test::ContentDir());
+    Player p(ui, GetParam());
+    ASSERT_TRUE(ui.world.rt.LoadSceneNow("MainScene"));
+    p.Wait(1.5f);
+    auto layers = FindObjectsOfType<LayersManager>();
+    ASSERT_FALSE(layers.empty());
+    LayersManager* lm = layers.front();
+    auto* menu = lm->GetLayer<MainMenuLayer>();
+    ASSERT_NE(menu, nullptr);
+
+    // The main menu, and each panel it opens (Escape or B closes them again).
+    ASSERT_TRUE(p.ReachAll("main menu"));
+    const std::set<Selectable*> mainButtons = Player::Pressable();
+    // Play and the panels' buttons (settings, community, privacy).
+    EXPECT_GE(mainButtons.size(), 3u);
+    int panels = 0;
+    for (Selectable* b : mainButtons) {
+        if (b == menu->PlayButton.Get()) continue;
+        SCOPED_TRACE(NameOf(b));
+        ASSERT_TRUE(p.ReachAll("main menu"));
+        ASSERT_TRUE(p.Press(b));
+        p.Wait(1.5f);
+        if (Player::Pressable() != mainButtons) {
+            ++panels;
+            EXPECT_TRUE(p.ReachAll(NameOf(b)));
+            p.Do(Act::Back);
+            p.Wait(1.5f);
+        }
+        EXPECT_EQ(Player::Pressable(), mainButtons);
+    }
+
+    EXPECT_EQ(panels, static_cast<int>(mainButtons.size()) - 1);
+
+    // The planet list opens on Enter (A) on Play, which has the focus when the menu opens.
+    ASSERT_TRUE(p.ReachAll("main menu"));
+    ASSERT_TRUE(p.Press(menu->PlayButton.Get()));
+    p.Wait(2.0f);
+    auto* planets = lm->GetLayer<PlanetsMenuLayer>();
+    ASSERT_EQ(lm->TopLayer(), planets);
+    ASSERT_TRUE(p.ReachAll("planet list"));
+    p.Do(Act::Back);
+    p.Wait(2.0f);
+    EXPECT_EQ(lm->TopLayer(), menu);
+    EXPECT_EQ(UiFocus::Current(), menu->PlayButton.Get()) << NameOf(UiFocus::Current());
+    p.Do(Act::Submit);
+    p.Wait(2.0f);
+    ASSERT_EQ(lm->TopLayer(), planets);
+
+    // The first open planet has the focus: its level list.
+    Selectable* firstPlanet = UiFocus::Current();
+    ASSERT_NE(firstPlanet, nullptr);
+    p.Do(Act::Submit);
+    p.Wait(2.0f);
+    auto* levels = lm->GetLayer<LevelsMenuLayer>();
+    ASSERT_EQ(lm->TopLayer(), levels) << "after pressing " << NameOf(firstPlanet);
+    ASSERT_TRUE(p.ReachAll("level list"));
+    p.Do(Act::Back);
+    p.Wait(2.0f);
+    EXPECT_EQ(lm->TopLayer(), planets);
+    p.Do(Act::Back);
+    p.Wait(2.0f);
+    EXPECT_EQ(lm->TopLayer(), menu);
+
+    // Back on the main menu asks before quitting: Escape (B) keeps the game, Enter (A) quits.
+    p.Do(Act::Back);
+    p.Wait(1.5f);
+    auto* message = lm->GetLayer<MessageLayer>();
+    ASSERT_EQ(lm->TopLayer(), message);
+    ASSERT_TRUE(p.ReachAll("quit prompt"));
+    p.Do(Act::Back);
+    p.Wait(1.5f);
+    EXPECT_EQ(message->CurrentBox()->State(), PanelState::Closed);
+    EXPECT_FALSE(ui.world.rt.QuitRequested());
+    p.Do(Act::Back);
+    p.Wait(1.5f);
+    ASSERT_EQ(lm->TopLayer(), message);
+    EXPECT_EQ(UiFocus::Current(), message->CurrentBox()->YesButton.Get());
+    p.Do(Act::Submit);
+    p.Wait(1.0f);
+    EXPECT_TRUE(ui.world.rt.QuitRequested());
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, KeysThroughTheGame, ::testing::Values(Device::Keyboard, Device::Gamepad),
+                         [](const auto& p) { return p.param == Device::Keyboard ? "Keyboard" : "Gamepad"; });
+
+// In flight: the pause key (Escape, Start) pauses and resumes, the back key too; the restart key
+// (R, the gamepad's Back) loads the level again at once, paused or not.
+class FlightKeys : public ::testing::TestWithParam<Device> {};
+
+TEST_P(FlightKeys, PauseAndRestart) {
+    test::TempDataFolder folder;
+    InputSession::Reset();
+    UiFocus::Reset();
+    test::UiWorld ui(1280, 720, test::ContentDir());
+    Player p(ui, GetParam());
+    int loads = 0;
+    HandlerId id = ui.world.rt.sceneLoaded.Add([&](Scene& s) {
+        if (s.name() == "Moon1") ++loads;
+    });
+    ASSERT_TRUE(ui.world.rt.LoadSceneNow("Moon1"));
+    p.Wait(1.0f);
+    auto layers = FindObjectsOfType<LayersManager>();
+    ASSERT_FALSE(layers.empty());
+    auto* ingame = layers.front()->GetLayer<IngameMenuLayer>();
+    ASSERT_NE(ingame, nullptr);
+    PausePanel* pause = ingame->PausePanel.Get();
+    ASSERT_NE(pause, nullptr);
+    ASSERT_EQ(pause->State(), PanelState::Closed);
+
+    p.Do(Act::Pause);
+    p.Wait(1.0f);
+    EXPECT_EQ(pause->State(), PanelState::Opened);
+    EXPECT_TRUE(GamePauseManager::IsPause());
+    EXPECT_EQ(UiFocus::Current(), pause->ResumeButton.Get()) << NameOf(UiFocus::Current());
+    EXPECT_TRUE(p.ReachAll("pause"));
+    p.Do(Act::Pause);
+    p.Wait(1.5f);
+    EXPECT_EQ(pause->State(), PanelState::Closed);
+    EXPECT_FALSE(GamePauseManager::IsPause());
+    // The back key pauses as well.
+    p.Do(Act::Back);
+    p.Wait(1.0f);
+    EXPECT_EQ(pause->State(), PanelState::Opened);
+    p.Do(Act::Back);
+    p.Wait(1.5f);
+    EXPECT_EQ(pause->State(), PanelState::Closed);
+
+    const int before = loads;
+    p.Do(Act::Restart);
+    p.Wait(3.0f);
+    EXPECT_EQ(loads, before + 1);
+    EXPECT_EQ(ui.world.rt.ActiveScene()->name(), "Moon1");
+    ui.world.rt.sceneLoaded.Remove(id);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, FlightKeys, ::testing::Values(Device::Keyboard, Device::Gamepad),
+                         [](const auto& p) { return p.param == Device::Keyboard ? "Keyboard" : "Gamepad"; });
+
+}  // namespace
+}  // namespace tf
