@@ -110,7 +110,10 @@ void MainMenuLayer::OnShow(Callback onCompleted) {
     UiFocus::Prefer(PlayButton.Get());
     if (Header) Header->ShowAlter();
     if (ButtonsPanel)
-        ButtonsPanel->Open(std::move(onCompleted));
+        ButtonsPanel->Open([cb = std::move(onCompleted)] {
+            Log::Info("Main menu buttons shown");
+            if (cb) cb();
+        });
     else if (onCompleted)
         onCompleted();
 }
@@ -127,6 +130,7 @@ void MainMenuLayer::OnSetShown() {
     BaseLayer::OnSetShown();
     UiFocus::Prefer(PlayButton.Get());
     if (ButtonsPanel) ButtonsPanel->SetOpened();
+    Log::Info("Main menu buttons shown");
     if (Header) Header->SetShown();
 }
 
