@@ -1,5 +1,6 @@
 #include "game/ui/menu_layers.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "game/ui/levels_panel.h"
 #include "game/ui/localization_manager.h"
 #include "game/ui/localized_text.h"
+#include "game/ui/menu_panels.h"
 #include "game/ui/message_box.h"
 #include "game/ui/message_layer.h"
 #include "game/ui/planets_panel.h"
@@ -52,6 +54,7 @@ void MainMenuLayer::Fields(FieldList<MainMenuLayer>& f) {
     f.Add("SettingsButton", &MainMenuLayer::SettingsButton);
     f.Add("SocialButton", &MainMenuLayer::SocialButton);
     f.Add("PrivacyButton", &MainMenuLayer::PrivacyButton);
+    f.Add("QuitButton", &MainMenuLayer::QuitButton);
     f.Add("SettingsPanel", &MainMenuLayer::SettingsPanel);
     f.Add("AchievementsPanel", &MainMenuLayer::AchievementsPanel);
     f.Add("SocialPanel", &MainMenuLayer::SocialPanel);
@@ -61,6 +64,13 @@ void MainMenuLayer::Fields(FieldList<MainMenuLayer>& f) {
 void MainMenuLayer::Start() {
     // Its own start-up step instead of the base layer's.
     if (PlayButton) PlayButton->onClick.Add(this, &MainMenuLayer::OnPlay);
+    if (QuitButton) {
+#if defined(__ANDROID__) || defined(__APPLE__) && TARGET_OS_IPHONE
+        QuitButton->gameObject()->SetActive(false);
+#else
+        QuitButton->onClick.Add(this, &MainMenuLayer::AskToQuit);
+#endif
+    }
     auto connect = [this](const Ref<tf::Button>& button, const Ref<BasePanel>& panel) {
         if (!button) return;
         if (!panel) {
@@ -73,16 +83,41 @@ void MainMenuLayer::Start() {
     };
     connect(SettingsButton, SettingsPanel);
     connect(AchievementsButton, AchievementsPanel);
-    connect(SocialButton, SocialPanel);
+    // Community links that point nowhere yet are hidden, and with them a panel left empty.
+    if (auto* social = dynamic_cast<tf::SocialPanel*>(SocialPanel.Get()); social && !social->HasLinks()) {
+        if (SocialButton) SocialButton->gameObject()->SetActive(false);
+    } else {
+        connect(SocialButton, SocialPanel);
+    }
     connect(PrivacyButton, PrivacyPanel);
+    CloseRanks();
     for (const Ref<BasePanel>* p : {&SettingsPanel, &AchievementsPanel, &SocialPanel, &PrivacyPanel})
         if (*p) (*p)->SetClosed();
     for (const Ref<BasePanel>* p : {&SettingsPanel, &AchievementsPanel, &SocialPanel, &PrivacyPanel})
         if (*p) (*p)->StateChanged.Add(this, &MainMenuLayer::OnPanelState);
 }
 
+// The buttons under Play that are switched off leave no holes: the ones shown move up into the
+// top places of the column, in their order.
+void MainMenuLayer::CloseRanks() {
+    std::vector<RectTransform*> all, shown;
+    for (const Ref<tf::Button>* b : {&SettingsButton, &SocialButton, &PrivacyButton, &AchievementsButton}) {
+        RectTransform* rt = *b ? (*b)->rectTransform() : nullptr;
+        if (!rt) continue;
+        all.push_back(rt);
+        if ((*b)->gameObject()->activeSelf()) shown.push_back(rt);
+    }
+    auto above = [](RectTransform* a, RectTransform* b) { return a->anchoredPosition().y > b->anchoredPosition().y; };
+    std::stable_sort(all.begin(), all.end(), above);
+    std::stable_sort(shown.begin(), shown.end(), above);
+    std::vector<Vec2> places;
+    for (RectTransform* rt : all) places.push_back(rt->anchoredPosition());
+    for (size_t i = 0; i < shown.size(); ++i) shown[i]->SetAnchoredPosition(places[i]);
+}
+
 void MainMenuLayer::OnDestroy() {
-    for (const Ref<tf::Button>* b : {&PlayButton, &SettingsButton, &AchievementsButton, &SocialButton, &PrivacyButton})
+    for (const Ref<tf::Button>* b :
+         {&PlayButton, &SettingsButton, &AchievementsButton, &SocialButton, &PrivacyButton, &QuitButton})
         if (*b) (*b)->onClick.RemoveAll(this);
     for (const Ref<BasePanel>* p : {&SettingsPanel, &AchievementsPanel, &SocialPanel, &PrivacyPanel})
         if (*p) (*p)->StateChanged.RemoveAll(this);
@@ -96,12 +131,16 @@ void MainMenuLayer::OpenPanel(BasePanel* panel) {
     if (!panel) return;
     if (ButtonsPanel) ButtonsPanel->Close();
     if (Header) Header->HideAlter();
+    if (QuitButton) QuitButton->gameObject()->SetActive(false);
     panel->Open();
 }
 
 void MainMenuLayer::OnPanelState(BasePanel*, PanelState state) {
     if (state != PanelState::Closed) return;
     UiFocus::Prefer(PlayButton.Get());
+#if !(defined(__ANDROID__) || defined(__APPLE__) && TARGET_OS_IPHONE)
+    if (QuitButton) QuitButton->gameObject()->SetActive(true);
+#endif
     if (Header) Header->ShowAlter();
     if (ButtonsPanel) ButtonsPanel->Open();
 }
@@ -147,6 +186,10 @@ void MainMenuLayer::OnCloseLayer() {
             return;
         }
     }
+    AskToQuit();
+}
+
+void MainMenuLayer::AskToQuit() {
     if (!LayerManager) return;
     if (auto* message = LayerManager->GetLayer<MessageLayer>()) {
         message->InitExitMessage([] { Application::Quit(); }, {});

@@ -1,5 +1,8 @@
 #include "game/ui/menu_panels.h"
 
+#include <cctype>
+#include <string_view>
+
 #include "engine/audio/audio_source.h"
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
@@ -115,6 +118,29 @@ void SettingsPanel::OnPrivacy() { Application::OpenURL(PrivacyPolicyUrl); }
 
 // ---- links ----
 
+bool IsPlaceholderUrl(const std::string& url) {
+    const size_t scheme = url.find("://");
+    if (url.empty() || scheme == std::string::npos) return true;
+    std::string host = url.substr(scheme + 3);
+    host = host.substr(0, host.find_first_of("/:?#"));
+    for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (host.empty() || host == "localhost") return true;
+    auto endsWith = [&host](std::string_view tail) {
+        return host.size() >= tail.size() && host.compare(host.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    for (std::string_view reserved : {".example", ".invalid", ".test", ".localhost"})
+        if (endsWith(reserved) || host == reserved.substr(1)) return true;
+    for (std::string_view doc : {"example.com", "example.org", "example.net"})
+        if (host == doc || endsWith(std::string(".") + std::string(doc))) return true;
+    return false;
+}
+
+bool SocialPanel::HasLinks() const {
+    for (size_t i = 0; i < LinkButtons.size(); ++i)
+        if (LinkButtons[i] && i < LinkUrls.size() && !IsPlaceholderUrl(LinkUrls[i])) return true;
+    return false;
+}
+
 void SocialPanel::Fields(FieldList<SocialPanel>& f) {
     f.Inherit<EffectPanel>();
     f.Add("CloseButton", &SocialPanel::CloseButton);
@@ -127,6 +153,10 @@ void SocialPanel::Awake() {
     for (size_t i = 0; i < LinkButtons.size(); ++i) {
         if (!LinkButtons[i]) continue;
         std::string url = i < LinkUrls.size() ? LinkUrls[i] : std::string();
+        if (IsPlaceholderUrl(url)) {
+            LinkButtons[i]->gameObject()->SetActive(false);
+            continue;
+        }
         LinkButtons[i]->onClick.Add(this, [url] { Application::OpenURL(url); });
     }
 }

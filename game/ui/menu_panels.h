@@ -70,7 +70,12 @@ private:
     bool _clickSounds = false;
 };
 
-// Plain panels of links: each button opens its address in the browser.
+// An address that points nowhere yet: empty, or on a name kept for examples (".example",
+// "example.com", ".invalid", ".test", "localhost").
+bool IsPlaceholderUrl(const std::string& url);
+
+// Plain panels of links: each button opens its address in the browser. A link whose address is a
+// placeholder is hidden until it points somewhere.
 class SocialPanel : public EffectPanel {
 public:
     Ref<tf::Button> CloseButton;
@@ -80,6 +85,8 @@ public:
     static void Fields(FieldList<SocialPanel>& f);
     void Awake() override;
     void OnDestroy() override;
+    // Some link points somewhere (else the menu hides the panel's button).
+    bool HasLinks() const;
 
 private:
     void OnCloseButton() { Close(); }

@@ -123,6 +123,11 @@ TEST_P(MenuScreens, EveryScreenShowsItsTextsOnScreen) {
     // Six levels; the last needs 20 stars and the planet holds 16.
     Check(w, "levels", {L("planet.ice.name"), L("level.name.1"), L("level.name.5"), "20", "16", "3", "1.50 " + L("unit.km")},
           {L("planet.moon.name"), L("menu.planets.header")});
+    // No empty placeholder tile beside the grid.
+    ASSERT_NE(levels->ShownLevels(), nullptr);
+    if (GameObject* empty = levels->ShownLevels()->EmptyLevel()) {
+        EXPECT_FALSE(empty->activeInHierarchy());
+    }
 
     ASSERT_TRUE(w.Tap(levels->ShownLevels()->Rows()[0][0]->Button.Get()));
     LoadingManager* loading = LoadingManager::Instance();
