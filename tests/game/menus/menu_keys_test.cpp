@@ -18,6 +18,9 @@
 #include "game/level/pause_manager.h"
 #include "game/ui/ingame_menu_layer.h"
 #include "game/ui/menu_layers.h"
+#include "engine/platform/file_io.h"
+#include "game/ui/csv_reader.h"
+#include "game/ui/menu_panels.h"
 #include "game/ui/message_layer.h"
 #include "game/ui/pause_panel.h"
 #include "tests/game/menus/menu_scene_support.h"
@@ -359,6 +362,79 @@ TEST_P(FlightKeys, PauseAndRestart) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, FlightKeys, ::testing::Values(Device::Keyboard, Device::Gamepad),
                          [](const auto& p) { return p.param == Device::Keyboard ? "Keyboard" : "Gamepad"; });
+
+// A language switch in the settings changes every text at once, also those of screens that
+// outlive a scene (the loading screen's Start, after a round trip through a level).
+TEST(KeysThroughTheGame, ALanguageSwitchChangesEveryText) {
+    test::TempDataFolder folder;
+    GameSettings::SetLanguage(GameLanguage::English);
+    {
+        PlayerPrefsStorage prefs;
+        prefs.SetBool(MainMenuStarter::LanguageInitedKey, true);
+        prefs.Save();
+    }
+    InputSession::Reset();
+    UiFocus::Reset();
+    test::UiWorld ui(1920, 1080, test::ContentDir());
+    Player p(ui, Device::Keyboard);
+    ASSERT_TRUE(ui.world.rt.LoadSceneNow("MainScene"));
+    p.Wait(1.5f);
+    // Play, the first planet, its first level: the loading screen, then the level.
+    for (int i = 0; i < 3; ++i) {
+        p.Do(Act::Submit);
+        p.Wait(2.0f);
+    }
+    LoadingManager* loading = LoadingManager::Existing();
+    ASSERT_NE(loading, nullptr);
+    for (int i = 0; i < 400 && !loading->PlayButton->IsInteractable(); ++i) p.Frames(1);
+    const std::string start = loading->PlayButton->gameObject()->GetComponentInChildren<Text>(true)->text;
+    EXPECT_EQ(start, LocalizationManager::GetLocalizableText("loading.play"));
+    p.Do(Act::Submit);
+    p.Wait(3.0f);
+    ASSERT_EQ(ui.world.rt.ActiveScene()->name(), "Moon1");
+    // Paused, then the level list: the menu scene reads its tables again.
+    p.Do(Act::Pause);
+    p.Wait(1.0f);
+    auto* ingame = FindObjectsOfType<LayersManager>().front()->GetLayer<IngameMenuLayer>();
+    ASSERT_TRUE(p.ReachAll("pause"));
+    ASSERT_TRUE(p.Press(ingame->PausePanel->MenuButton.Get()));
+    p.Wait(3.0f);
+    ASSERT_EQ(ui.world.rt.ActiveScene()->name(), "MainScene");
+    p.Do(Act::Back);
+    p.Wait(2.0f);
+    p.Do(Act::Back);
+    p.Wait(2.0f);
+    LayersManager* lm = FindObjectsOfType<LayersManager>().front();
+    auto* menu = lm->GetLayer<MainMenuLayer>();
+    ASSERT_EQ(lm->TopLayer(), menu);
+    ASSERT_TRUE(p.ReachAll("main menu"));
+    ASSERT_TRUE(p.Press(menu->SettingsButton.Get()));
+    p.Wait(1.5f);
+    auto* settings = dynamic_cast<SettingsPanel*>(menu->SettingsPanel.Get());
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(p.ReachAll("settings"));
+    ASSERT_TRUE(p.Press(settings->RussianLanguageToggle.Get()));
+    p.Frames(1);
+    ASSERT_EQ(GameSettings::Language(), GameLanguage::Russian);
+
+    // No text a player sees still reads as an English text whose Russian differs.
+    std::string csv;
+    ASSERT_TRUE(ReadWholeFile(std::string(TF_TEST_CONTENT_DIR) + "/localization/texts.csv", csv, nullptr));
+    std::map<std::string, std::string> english;  // English text -> key
+    for (const auto& row : CsvReader::Read(csv))
+        if (row.size() >= 3 && row[1] != row[2]) english.emplace(row[1], row[0]);
+    size_t checked = 0;
+    for (Text* t : test::VisibleTexts()) {
+        ++checked;
+        auto it = english.find(t->text);
+        EXPECT_TRUE(it == english.end()) << t->gameObject()->name() << " still reads \"" << t->text << "\" ("
+                                         << it->second << ")";
+    }
+    EXPECT_GT(checked, 10u);
+    // The loading screen is hidden now; its Start follows at once all the same.
+    EXPECT_EQ(loading->PlayButton->gameObject()->GetComponentInChildren<Text>(true)->text, "Старт");
+    GameSettings::SetLanguage(GameLanguage::English);
+}
 
 }  // namespace
 }  // namespace tf
