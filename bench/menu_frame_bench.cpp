@@ -1,7 +1,8 @@
 // One frame of the main menu ("MainScene" on its main menu, 1920 x 1080): input sampling, the
-// frame's update, layout and draw lists. Idle; with the mouse moving over the buttons every frame
-// (hover); and, where the UI has keyboard focus, with the focus ring up and an arrow key pressed
-// every frame (the focus moves up and down the buttons).
+// frame's update, layout and draw lists (the time reported; the back-end's rasterising of the
+// picture, the same for all, is left out). Idle; with the mouse moving over the buttons every
+// frame (hover); and, where the UI has keyboard focus, with the focus ring up and an arrow key
+// pressed every frame (the focus moves up and down the buttons).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -61,7 +62,9 @@ void BM_MainMenuFrame(benchmark::State& state, MenuInput input) {
     const Color bg{0, 0, 0, 1};
     InputState& in = Input::State();
     int n = 0;
-    auto frame = [&] {
+    using Clock = std::chrono::steady_clock;
+    double updateNs = 0, uiNs = 0;
+    auto frame = [&](benchmark::State* timed) {
         ++n;
         if (input == MenuInput::Hover) {
             // Across the column of buttons and back.
@@ -75,30 +78,41 @@ void BM_MainMenuFrame(benchmark::State& state, MenuInput input) {
             in.KeyUp(k);
         }
 #endif
+        const auto t0 = Clock::now();
         InputSession::BeginFrame(1.0 / 60);
         rt.Frame(1.0f / 60);
+        const auto t1 = Clock::now();
         painter.Begin(view, bg);
         Canvas::LayoutAll();
         Canvas::DrawAll(painter);
 #ifdef TF_BENCH_FOCUS
         UiFocus::DrawRing(painter);
 #endif
+        const auto t2 = Clock::now();
         painter.End();
         backend->EndFrame();
+        if (!timed) return;
+        const std::chrono::duration<double> spent = t2 - t0;
+        timed->SetIterationTime(spent.count());
+        updateNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        uiNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
     };
     // The menu's opening transition and first-use fonts and shapes out of the way.
-    for (int i = 0; i < 120; ++i) frame();
-    for (auto _ : state) frame();
+    for (int i = 0; i < 120; ++i) frame(nullptr);
+    for (auto _ : state) frame(&state);
+    const double iters = static_cast<double>(state.iterations());
+    state.counters["update_us"] = updateNs / iters / 1000.0;
+    state.counters["ui_draw_us"] = uiNs / iters / 1000.0;
     InputSession::Reset();
     DataFolder::ResetPath();
     Preferences::Reset();
     std::filesystem::remove_all(data);
 }
 
-BENCHMARK_CAPTURE(BM_MainMenuFrame, Idle, MenuInput::Idle)->Name("Menus/MainMenuFrame/Idle")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_MainMenuFrame, Hover, MenuInput::Hover)->Name("Menus/MainMenuFrame/MouseHover")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MainMenuFrame, Idle, MenuInput::Idle)->Name("Menus/MainMenuFrame/Idle")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MainMenuFrame, Hover, MenuInput::Hover)->Name("Menus/MainMenuFrame/MouseHover")->UseManualTime()->Unit(benchmark::kMicrosecond);
 #ifdef TF_BENCH_FOCUS
-BENCHMARK_CAPTURE(BM_MainMenuFrame, Keys, MenuInput::Keys)->Name("Menus/MainMenuFrame/KeyFocus")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MainMenuFrame, Keys, MenuInput::Keys)->Name("Menus/MainMenuFrame/KeyFocus")->UseManualTime()->Unit(benchmark::kMicrosecond);
 #endif
 
 }  // namespace

@@ -153,6 +153,13 @@ void InputState::MouseButtonUp(int button, Vec2 position) {
 }
 
 void InputState::PadButtonDown(int pad, PadButton button) {
+    if (_captureKey) {
+        // A gamepad has no keys to give: its button gives up the wait (and does nothing else).
+        auto capture = std::move(_captureKey);
+        _captureKey = nullptr;
+        capture(InputKey::Other);
+        return;
+    }
     const ButtonState before = Live();
     _pads[pad].buttons.insert(button);
     Latch(before);

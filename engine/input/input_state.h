@@ -116,7 +116,8 @@ public:
     // The keys of the bindable actions (checked by the caller: GameSettings resets bad ones).
     void SetBindings(const KeyBindings& bindings) { _bindings = bindings; }
     const KeyBindings& Bindings() const { return _bindings; }
-    // The next key pressed is reported here instead of doing anything (a key being rebound).
+    // The next key pressed is reported here instead of doing anything (a key being rebound); a
+    // gamepad button reports Other.
     void CaptureNextKey(std::function<void(InputKey)> onKey) { _captureKey = std::move(onKey); }
     bool CapturingKey() const { return static_cast<bool>(_captureKey); }
 

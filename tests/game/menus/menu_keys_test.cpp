@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <set>
@@ -64,6 +65,18 @@ public:
             s.PadButtonUp(0, b);
         }
         Frames(1);
+    }
+
+    // With TF_KEYS_SHOT_DIR set, the screen with its focus ring is saved there.
+    void Shot(const std::string& name) {
+        const char* dir = std::getenv("TF_KEYS_SHOT_DIR");
+        if (!dir) return;
+        _ui.painter->Begin(CameraView(CameraParams{}, _ui.backend->Width(), _ui.backend->Height()), test::kUiBackground);
+        Canvas::DrawAll(*_ui.painter);
+        UiFocus::DrawRing(*_ui.painter);
+        _ui.painter->End();
+        _ui.backend->ReadFrame();
+        EXPECT_TRUE(_ui.backend->SaveFrame(std::string(dir) + "/keys-" + name + ".png"));
     }
 
     // Every control a finger could press right now.
@@ -265,10 +278,12 @@ TEST_P(KeysThroughTheGame, EveryScreenAndEveryButton) {
     auto* planets = lm->GetLayer<PlanetsMenuLayer>();
     ASSERT_EQ(lm->TopLayer(), planets);
     ASSERT_TRUE(p.ReachAll("planet list"));
+    if (GetParam() == Device::Keyboard) p.Shot("planets");
     p.Do(Act::Back);
     p.Wait(2.0f);
     EXPECT_EQ(lm->TopLayer(), menu);
     EXPECT_EQ(UiFocus::Current(), menu->PlayButton.Get()) << NameOf(UiFocus::Current());
+    if (GetParam() == Device::Keyboard) p.Shot("main");
     p.Do(Act::Submit);
     p.Wait(2.0f);
     ASSERT_EQ(lm->TopLayer(), planets);
@@ -294,6 +309,7 @@ TEST_P(KeysThroughTheGame, EveryScreenAndEveryButton) {
     auto* message = lm->GetLayer<MessageLayer>();
     ASSERT_EQ(lm->TopLayer(), message);
     ASSERT_TRUE(p.ReachAll("quit prompt"));
+    if (GetParam() == Device::Keyboard) p.Shot("quit-prompt");
     p.Do(Act::Back);
     p.Wait(1.5f);
     EXPECT_EQ(message->CurrentBox()->State(), PanelState::Closed);
@@ -340,6 +356,7 @@ TEST_P(FlightKeys, PauseAndRestart) {
     EXPECT_TRUE(GamePauseManager::IsPause());
     EXPECT_EQ(UiFocus::Current(), pause->ResumeButton.Get()) << NameOf(UiFocus::Current());
     EXPECT_TRUE(p.ReachAll("pause"));
+    if (GetParam() == Device::Keyboard) p.Shot("pause");
     p.Do(Act::Pause);
     p.Wait(1.5f);
     EXPECT_EQ(pause->State(), PanelState::Closed);
@@ -434,6 +451,93 @@ TEST(KeysThroughTheGame, ALanguageSwitchChangesEveryText) {
     // The loading screen is hidden now; its Start follows at once all the same.
     EXPECT_EQ(loading->PlayButton->gameObject()->GetComponentInChildren<Text>(true)->text, "Старт");
     GameSettings::SetLanguage(GameLanguage::English);
+}
+
+// The settings rebind the keys by keys: Enter on an action's button, then the new key; Escape
+// (or a gamepad button) keeps the old one; a key with its own meaning is refused. The new keys
+// work at once and are there again after a restart.
+TEST(KeysThroughTheGame, RebindingInTheSettings) {
+    test::TempDataFolder folder;
+    GameSettings::SetLanguage(GameLanguage::English);
+    {
+        PlayerPrefsStorage prefs;
+        prefs.SetBool(MainMenuStarter::LanguageInitedKey, true);
+        prefs.Save();
+    }
+    GameSettings::ResetBindings();
+    InputSession::Reset();
+    UiFocus::Reset();
+    test::UiWorld ui(1920, 1080, test::ContentDir());
+    Player p(ui, Device::Keyboard);
+    ASSERT_TRUE(ui.world.rt.LoadSceneNow("MainScene"));
+    p.Wait(1.5f);
+    auto* menu = FindObjectsOfType<LayersManager>().front()->GetLayer<MainMenuLayer>();
+    ASSERT_TRUE(p.ReachAll("main menu"));
+    ASSERT_TRUE(p.Press(menu->SettingsButton.Get()));
+    p.Wait(1.5f);
+    auto* settings = dynamic_cast<SettingsPanel*>(menu->SettingsPanel.Get());
+    ASSERT_NE(settings, nullptr);
+    ASSERT_EQ(settings->BindingButtons.size(), 4u);
+    ASSERT_EQ(settings->BindingLabels.size(), 4u);
+    EXPECT_EQ(settings->BindingLabels[0]->text, "A");
+    EXPECT_EQ(settings->BindingLabels[2]->text, "Esc");
+    ASSERT_TRUE(p.ReachAll("settings"));
+    InputState& in = Input::State();
+    auto type = [&](InputKey k) {
+        in.KeyDown(k);
+        p.Frames(1);
+        in.KeyUp(k);
+        p.Frames(1);
+    };
+
+    // Left to Q.
+    ASSERT_TRUE(p.Press(settings->BindingButtons[0].Get()));
+    EXPECT_EQ(settings->BindingLabels[0]->text, "...");
+    type(InputKey::Q);
+    EXPECT_EQ(settings->BindingLabels[0]->text, "Q");
+    EXPECT_EQ(in.Bindings().left, InputKey::Q);
+    // Restart: Escape keeps R, and the settings stay open.
+    ASSERT_TRUE(p.Press(settings->BindingButtons[3].Get()));
+    type(InputKey::Escape);
+    EXPECT_EQ(settings->BindingLabels[3]->text, "R");
+    EXPECT_EQ(settings->State(), PanelState::Opened);
+    // Right: Space is the main engine's and is refused; a gamepad button gives up.
+    ASSERT_TRUE(p.Press(settings->BindingButtons[1].Get()));
+    type(InputKey::Space);
+    EXPECT_EQ(settings->BindingLabels[1]->text, "D");
+    ASSERT_TRUE(p.Press(settings->BindingButtons[1].Get()));
+    in.PadButtonDown(0, PadButton::A);
+    p.Frames(1);
+    in.PadButtonUp(0, PadButton::A);
+    p.Frames(1);
+    EXPECT_EQ(settings->BindingLabels[1]->text, "D");
+    // Pause to P, then restart to P: they swap.
+    ASSERT_TRUE(p.Press(settings->BindingButtons[2].Get()));
+    type(InputKey::P);
+    ASSERT_TRUE(p.Press(settings->BindingButtons[3].Get()));
+    type(InputKey::P);
+    EXPECT_EQ(settings->BindingLabels[2]->text, "R");
+    EXPECT_EQ(settings->BindingLabels[3]->text, "P");
+    p.Shot("settings");
+
+    // Q fires the left thruster now, A no longer.
+    in.KeyDown(InputKey::Q);
+    p.Frames(1);
+    EXPECT_TRUE(Input::GetButton("Left"));
+    in.KeyUp(InputKey::Q);
+    in.KeyDown(InputKey::A);
+    p.Frames(1);
+    EXPECT_FALSE(Input::GetButton("Left"));
+    in.KeyUp(InputKey::A);
+
+    // A restart reads them back.
+    Preferences::Open(folder.Path() / Preferences::FileName);
+    in.SetBindings({});
+    GameSettings::ApplyBindings();
+    EXPECT_EQ(in.Bindings().left, InputKey::Q);
+    EXPECT_EQ(in.Bindings().pause, InputKey::R);
+    EXPECT_EQ(in.Bindings().restart, InputKey::P);
+    GameSettings::ResetBindings();
 }
 
 }  // namespace
