@@ -109,6 +109,13 @@ bool StillReachable(Selectable* s) {
     return Canvas::RaycastAll((lo + hi) * 0.5f).selectable == s;
 }
 
+// Prefer()'s control once it can be reached the way Targets() reaches controls.
+bool Reachable(Selectable* s) {
+    if (!Navigable(s)) return false;
+    const std::vector<FocusTarget> targets = UiFocus::Targets();
+    return Find(targets, s) != nullptr;
+}
+
 Selectable* Pick(const std::vector<FocusTarget>& targets) {
     FocusState& st = St();
     if (const FocusTarget* p = Find(targets, st.preferred.Get())) return p->selectable;
@@ -240,7 +247,7 @@ void UiFocus::Frame(const std::vector<NavCommand>& commands, const std::vector<P
         Selectable* p = st.preferred.Get();
         if (!p) {
             st.preferPending = false;
-        } else if (StillReachable(p)) {
+        } else if (Reachable(p)) {
             st.current = p;
             st.preferPending = false;
         }

@@ -39,6 +39,10 @@ void IngameMenuLayer::Update() {
     if (Input::PauseKey() && !Input::BackKey()) TogglePause();
 }
 
+void IngameMenuLayer::OnCloseLayer() {
+    if (!Input::RestartKey()) TogglePause();
+}
+
 void IngameMenuLayer::TogglePause() {
     tf::PausePanel* p = PausePanel.Get();
     if (!p) return;

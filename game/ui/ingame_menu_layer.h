@@ -37,7 +37,8 @@ public:
     void Restart();
 
 protected:
-    void OnCloseLayer() override { TogglePause(); }
+    // The gamepad's Back is a back key too; when it restarts, it does not also pause.
+    void OnCloseLayer() override;
 
 private:
     void OnPanelStateChanged(BasePanel* panel, PanelState state);

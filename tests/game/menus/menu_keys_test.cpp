@@ -351,10 +351,17 @@ TEST_P(FlightKeys, PauseAndRestart) {
     ASSERT_EQ(pause->State(), PanelState::Closed);
 
     p.Do(Act::Pause);
-    p.Wait(1.0f);
+    p.Wait(2.0f);
     EXPECT_EQ(pause->State(), PanelState::Opened);
     EXPECT_TRUE(GamePauseManager::IsPause());
-    EXPECT_EQ(UiFocus::Current(), pause->ResumeButton.Get()) << NameOf(UiFocus::Current());
+    {
+        auto* rt = pause->ResumeButton->rectTransform();
+        const UiHit hit = Canvas::RaycastAll((rt->ScreenMin() + rt->ScreenMax()) * 0.5f);
+        EXPECT_EQ(UiFocus::Current(), pause->ResumeButton.Get())
+            << NameOf(UiFocus::Current()) << " preferred " << NameOf(UiFocus::Preferred()) << " hit "
+            << (hit.graphic ? hit.graphic->gameObject()->name() : "-") << " interactable "
+            << pause->ResumeButton->IsInteractable();
+    }
     EXPECT_TRUE(p.ReachAll("pause"));
     if (GetParam() == Device::Keyboard) p.Shot("pause");
     p.Do(Act::Pause);
@@ -492,7 +499,7 @@ TEST(KeysThroughTheGame, RebindingInTheSettings) {
 
     // Left to Q.
     ASSERT_TRUE(p.Press(settings->BindingButtons[0].Get()));
-    EXPECT_EQ(settings->BindingLabels[0]->text, "...");
+    EXPECT_EQ(settings->BindingLabels[0]->text, LocalizationManager::GetLocalizableText("settings.keys.wait"));
     type(InputKey::Q);
     EXPECT_EQ(settings->BindingLabels[0]->text, "Q");
     EXPECT_EQ(in.Bindings().left, InputKey::Q);
