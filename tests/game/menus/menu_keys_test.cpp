@@ -24,6 +24,7 @@
 #include "game/ui/menu_panels.h"
 #include "game/ui/message_layer.h"
 #include "game/ui/pause_panel.h"
+#include "game/ui/tutorials.h"
 #include "tests/game/menus/menu_scene_support.h"
 
 namespace tf {
@@ -234,6 +235,7 @@ TEST_P(KeysThroughTheGame, EveryScreenAndEveryButton) {
     {
         PlayerPrefsStorage prefs;
         prefs.SetBool(MainMenuStarter::LanguageInitedKey, true);
+        prefs.SetBool(ControlTutorial::CompleteKey, true);  // a returning player, no tutorial over the level
         prefs.Save();
     }
     InputSession::Reset();
@@ -332,6 +334,12 @@ class FlightKeys : public ::testing::TestWithParam<Device> {};
 
 TEST_P(FlightKeys, PauseAndRestart) {
     test::TempDataFolder folder;
+    {
+        // A returning player: Moon1's control tutorial would lie over the pause panel.
+        PlayerPrefsStorage prefs;
+        prefs.SetBool(ControlTutorial::CompleteKey, true);
+        prefs.Save();
+    }
     InputSession::Reset();
     UiFocus::Reset();
     test::UiWorld ui(1280, 720, test::ContentDir());
