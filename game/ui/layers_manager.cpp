@@ -82,10 +82,7 @@ void LayersManager::Awake() {
 
 void LayersManager::Update() {
     if (!Input::BackKey()) return;
-    if (BackKeyBlocked()) {
-        MessageManager::CancelOpen();
-        return;
-    }
+    if (BackKeyBlocked()) return;
     // The topmost layer whose object is active in the scene.
     for (auto it = _stack.rbegin(); it != _stack.rend(); ++it) {
         BaseLayer* l = it->Get();

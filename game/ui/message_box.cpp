@@ -44,7 +44,6 @@ void MessageBox::Init(const std::string& messageText, const std::string& yesButt
     SetText(NoButtonText, noButtonText);
     _yesAction = std::move(yesButtonAction);
     _noAction = std::move(noButtonAction);
-    _twoButtons = true;
     _actionAfterClose = actionAfterClose;
 }
 
@@ -55,7 +54,6 @@ void MessageBox::Init(const std::string& messageText, const std::string& buttonT
     SetText(YesButtonText, buttonText);
     _yesAction = std::move(buttonAction);
     _noAction = nullptr;
-    _twoButtons = false;
     _actionAfterClose = actionAfterClose;
 }
 

@@ -5,7 +5,6 @@
 
 #include "engine/core/gameobject.h"
 #include "engine/core/registry.h"
-#include "engine/ui/focus.h"
 #include "game/ui/localized_label.h"
 
 namespace tf {
@@ -56,15 +55,10 @@ void MessageLayer::InitDarkPlanetMessage(int currentStarsCount, int needStarsCou
     _messageBox = box;
 }
 
-void MessageLayer::OnCloseLayer() {
-    if (MessageBox* box = _messageBox.Get(); box && box->State() == PanelState::Opened) box->Cancel();
-}
-
 void MessageLayer::OnShow(Callback onCompleted) {
     SetLayerEnabled(true);
     Subscribe();
     if (MessageBox* box = _messageBox.Get()) {
-        UiFocus::Prefer(box->FirstButton());
         box->Open(std::move(onCompleted));
     } else if (onCompleted) {
         // Nothing prepared: there is nothing to wait for.
@@ -86,10 +80,7 @@ void MessageLayer::OnHide(Callback onCompleted) {
 }
 
 void MessageLayer::OnSetShown() {
-    if (MessageBox* box = _messageBox.Get()) {
-        box->SetOpened();
-        UiFocus::Prefer(box->FirstButton());
-    }
+    if (MessageBox* box = _messageBox.Get()) box->SetOpened();
     SetLayerEnabled(true);
 }
 

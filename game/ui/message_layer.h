@@ -36,8 +36,6 @@ protected:
     void OnHide(Callback onCompleted) override;
     void OnSetShown() override;
     void OnSetHidden() override;
-    // Escape cancels the box.
-    void OnCloseLayer() override;
 
 private:
     void Subscribe();
