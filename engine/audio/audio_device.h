@@ -37,7 +37,7 @@ public:
 private:
     SdlAudioDevice(Mixer& mixer, unsigned device) : _mixer(mixer), _device(device) {}
     static void Callback(void* self, unsigned char* stream, int bytes);
-    Mixer& _mixer;
+    [[maybe_unused]] Mixer& _mixer;  // the callback reaches it through its user data
     unsigned _device;
 };
 

@@ -122,7 +122,7 @@ ButtonState InputState::Live() const {
     }
 
     for (const auto& [pad, p] : _pads) {
-        auto btn = [&p](PadButton b) { return p.buttons.count(b) != 0; };
+        auto btn = [&held = p.buttons](PadButton b) { return held.count(b) != 0; };
         const bool padBoth = btn(PadButton::DpadUp);
         s.left = s.left || padBoth || btn(PadButton::LeftShoulder) || btn(PadButton::DpadLeft) ||
                  p.triggerLeft > kTriggerThreshold || p.leftX < -kStickThreshold;

@@ -19,6 +19,9 @@
 #include "engine/platform/sdl_events.h"
 #include "engine/platform/stop_signal.h"
 #include "engine/render/components.h"
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 namespace tf {
 
@@ -179,6 +182,33 @@ int RunWindow(const AppOptions& options, Runtime& rt) {
         if (e.type == SDL_APP_WILLENTERBACKGROUND) rt.NotifyPause(true);
         if (e.type == SDL_APP_DIDENTERFOREGROUND) rt.NotifyPause(false);
     });
+#if defined(__EMSCRIPTEN__)
+    // The page owns the loop: each animation frame runs one turn of the desktop loop below, and this
+    // returns at once with the runtime still alive. Quitting ends the run and hands back to the page.
+    struct BrowserLoop {
+        Runtime* rt;
+        RenderBackend* window;
+        int notices;
+        double last;
+    };
+    auto step = [](void* arg) {
+        auto* loop = static_cast<BrowserLoop*>(arg);
+        if (!loop->rt->QuitRequested() && !loop->window->PumpEvents()) loop->rt->RequestQuit();
+        if (loop->rt->QuitRequested()) {
+            emscripten_cancel_main_loop();
+            RemoveSdlEventListener(loop->notices);
+            delete loop;
+            EndBrowserRun();
+            return;
+        }
+        const double now = emscripten_get_now();
+        const float dt = static_cast<float>((now - loop->last) / 1000.0);
+        loop->last = now;
+        loop->rt->Frame(dt);
+    };
+    emscripten_set_main_loop_arg(step, new BrowserLoop{&rt, window, notices, emscripten_get_now()}, 0, 0);
+    return kExitOk;
+#else
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     while (!rt.QuitRequested()) {
@@ -193,6 +223,7 @@ int RunWindow(const AppOptions& options, Runtime& rt) {
     }
     RemoveSdlEventListener(notices);
     return kExitOk;
+#endif
 }
 
 namespace {
