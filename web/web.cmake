@@ -8,7 +8,7 @@ target_link_options(thrustfall PRIVATE
   # SDL's audio calls these; emscripten's SDL port would add them.
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${TF_WEB_DIR}/library_funcs.json"
   -lidbfs.js
-  -sEXPORTED_RUNTIME_METHODS=FS,ccall
+  -sEXPORTED_RUNTIME_METHODS=FS,ccall,UTF8ToString
   "SHELL:--pre-js ${TF_WEB_DIR}/pre.js"
   "SHELL:--shell-file ${TF_WEB_DIR}/shell.html"
   "SHELL:--preload-file ${TF_CONTENT_DIR}@/content"

@@ -21,6 +21,19 @@
 #include "engine/render/components.h"
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
+
+// Hands a file of the page's file system to the player as a download.
+EM_JS(void, DownloadFile, (const char* file), {
+    var path = UTF8ToString(file);
+    var url = URL.createObjectURL(new Blob([FS.readFile(path)], {type : 'image/png'}));
+    var a = document.createElement('a');
+    a.href = url;
+    a.download = path.split('/').pop();
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function() { URL.revokeObjectURL(url); }, 1000);
+});
 #endif
 
 namespace tf {
@@ -133,7 +146,13 @@ void RenderService::EndFrame() {
     if (!_drawing) return;
     RenderScene();
     if (!_pendingShot.empty()) {
-        if (_backend->SaveFrame(_pendingShot)) Log::Info("Screenshot saved to " + _pendingShot);
+        if (_backend->SaveFrame(_pendingShot)) {
+            Log::Info("Screenshot saved to " + _pendingShot);
+#if defined(__EMSCRIPTEN__)
+            // The page's files are out of the player's reach: the picture downloads instead.
+            DownloadFile(_pendingShot.c_str());
+#endif
+        }
         _pendingShot.clear();
     }
     _backend->EndFrame();
