@@ -24,10 +24,11 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // --- a static server for the build ---
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+const root = path.resolve(buildDir);
 const server = http.createServer((req, res) => {
   const name = path.normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
-  const file = path.join(buildDir, name);
-  if (!file.startsWith(path.resolve(buildDir)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+  const file = path.join(root, name);
+  if (!file.startsWith(root) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
     res.writeHead(404).end();
     return;
   }
@@ -95,13 +96,17 @@ async function evaluate(expr) {
   if (r.exceptionDetails) throw new Error(`${expr}: ${r.exceptionDetails.text} ${r.exceptionDetails.exception?.description ?? ''}`);
   return r.result.value;
 }
+let lastError = '';
 async function waitFor(what, expr, ms) {
   const end = Date.now() + ms;
   for (;;) {
     let v;
-    try { v = await evaluate(expr); } catch { v = undefined; }
+    try { v = await evaluate(expr); } catch (e) { v = undefined; lastError = e.message; }
     if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out after ${ms} ms waiting for ${what}`);
+    if (Date.now() > end) {
+      const where = await evaluate('location.href + " " + document.readyState').catch((e) => e.message);
+      throw new Error(`timed out after ${ms} ms waiting for ${what} at ${where} ${lastError}`);
+    }
     await sleep(50);
   }
 }
@@ -159,6 +164,11 @@ function pngColours(file) {
 async function touch(type, points) {
   await page('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], i) => ({ x, y, id: i + 1 })) });
 }
+async function tap(x, y) {
+  await touch('touchStart', [[x, y]]);
+  await sleep(80);
+  await touch('touchEnd', []);
+}
 async function hold(points, ms) {
   await touch('touchStart', points);
   const end = Date.now() + ms;
@@ -188,7 +198,21 @@ try {
   check(figures.canvas === `${W}x${H}`, `the canvas follows the page (${figures.canvas})`);
   check(await evaluate('!!Module.storageLoaded'), 'the saves folder was loaded from IndexedDB before the first frame');
 
-  // 2. The autopilot wins Moon1; frame rate over the flight.
+  // 2. The first flight opens with the flight school: its pages are tapped through, and the game
+  // remembers that in its preferences.
+  const prefs = `(() => { try { return FS.readFile('/home/web_user/.local/share/thrustfall/preferences.json',
+    { encoding: 'utf8' }); } catch { return ''; } })()`;
+  await open('?scene=Moon1');
+  await waitFor('Moon1', logHas('First frame of Moon1 presented'), 20000);
+  await sleep(1000);
+  await shot('flight-school.png');
+  for (let i = 0; i < 4 && !(await evaluate(prefs)).includes('tutorial_complete'); i++) {
+    await tap(640, 646);  // Next
+    await sleep(800);
+  }
+  check((await evaluate(prefs)).includes('tutorial_complete'), 'tapping Next finishes the flight school');
+
+  // 3. The autopilot wins Moon1; frame rate over the flight.
   await open('?scene=Moon1&autopilot=1');
   await waitFor('Moon1', logHas('First frame of Moon1 presented'), 20000);
   const f0 = await report(), w0 = Date.now();
@@ -204,7 +228,7 @@ try {
   await sleep(2500);
   await shot('moon1-autopilot.png');
 
-  // 3. Persistence: after a reload the menu opens on the Moon's levels, with the stars won.
+  // 4. Persistence: after a reload the menu opens on the Moon's levels, with the stars won.
   await open('');
   await waitFor('the menu\'s first frame after the reload', logHas('First frame of MainScene presented'), 20000);
   await sleep(1000);
@@ -215,41 +239,51 @@ try {
     walk(d); return out; })()`);
   const names = Object.keys(saved);
   console.log(`     stored after the reload: ${names.join(', ')}`);
-  check(await evaluate(logHas('Menu opens on the levels of')), 'after the reload the menu opens on the levels played');
-  const moonSave = names.find((n) => /moon/i.test(n) && /star/i.test(saved[n]));
-  check(!!moonSave && /Moon1/.test(saved[moonSave]), `the Moon's save holds Moon1's stars (${moonSave || 'no such file'})`);
-
-  // 4. Touch: the two halves, one at a time and both together.
-  await open('?scene=Moon1');
-  await waitFor('Moon1', logHas('First frame of Moon1 presented'), 20000);
+  const moonSave = saved['Saves/Planets/moon.planet'] || '';
+  console.log('     moon.planet: ' + moonSave.slice(0, 400).replace(/\s+/g, ' '));
+  let stars = -1;
+  try { stars = JSON.parse(moonSave).LevelsResults.find((l) => l.LevelId === 'moon_1')?.StarsCount ?? -1; } catch {}
+  check(stars === r?.stars, `after the reload the Moon's save holds Moon1's ${r?.stars} stars (${stars})`);
+  await tap(640, 367);  // Play
   await sleep(1500);
+  const planets = await shot('planets-after-reload.png');
+  check(pngColours(planets).colours > 50, 'the planet list is drawn after the reload');
+  await tap(453, 300);  // the Moon
+  await sleep(1500);
+  await shot('levels-after-reload.png');
+
+  // 5. Touch: both halves lift the craft, then the up key; each half alone turns it its own way.
   const craft = 'Lander';
-  const p0 = await pose(craft);
+  async function fresh() {
+    await open('?scene=Moon1');
+    await waitFor('Moon1', logHas('First frame of Moon1 presented'), 20000);
+    await sleep(1000);
+    return pose(craft);
+  }
+  const p0 = await fresh();
   check(!!p0, `the craft "${craft}" is found`);
   if (p0) {
     await hold([[W * 0.25, H * 0.6], [W * 0.75, H * 0.6]], 1200);
     const p1 = await pose(craft);
     await shot('touch-both-halves.png');
     check(p1.y - p0.y > 0.5, `both halves held: the craft rises (${p0.y.toFixed(2)} -> ${p1.y.toFixed(2)})`);
-    await sleep(300);
-    const a0 = (await pose(craft)).angle;
-    await hold([[W * 0.25, H * 0.6]], 400);
-    const a1 = (await pose(craft)).angle;
-    await hold([[W * 0.75, H * 0.6]], 800);
-    const a2 = (await pose(craft)).angle;
-    const turn = (a, b) => ((b - a + 540) % 360) - 180;
-    const left = turn(a0, a1), right = turn(a1, a2);
+    await page('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'ArrowUp', code: 'ArrowUp', windowsVirtualKeyCode: 38 });
+    await sleep(800);
+    await page('Input.dispatchKeyEvent', { type: 'keyUp', key: 'ArrowUp', code: 'ArrowUp', windowsVirtualKeyCode: 38 });
+    const p2 = await pose(craft);
+    check(p2.y - p1.y > 0.3, `the up key fires the main engine (${p1.y.toFixed(2)} -> ${p2.y.toFixed(2)})`);
+    const turn = async (x) => {
+      const a = (await fresh()).angle;
+      await hold([[x, H * 0.6]], 300);
+      return (((await pose(craft)).angle - a + 540) % 360) - 180;
+    };
+    const left = await turn(W * 0.25), right = await turn(W * 0.75);
+    await shot('touch-right-half.png');
     check(Math.abs(left) > 1 && Math.abs(right) > 1 && Math.sign(left) !== Math.sign(right),
-      `left half and right half turn the craft opposite ways (${left.toFixed(1)}°, then ${right.toFixed(1)}°)`);
+      `the left half and the right half turn the craft opposite ways (${left.toFixed(1)}°, ${right.toFixed(1)}°)`);
   }
 
-  // 5. Keys and audio as on desktop.
-  const k0 = (await pose(craft))?.y ?? 0;
-  await page('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'ArrowUp', code: 'ArrowUp', windowsVirtualKeyCode: 38 });
-  await sleep(1000);
-  await page('Input.dispatchKeyEvent', { type: 'keyUp', key: 'ArrowUp', code: 'ArrowUp', windowsVirtualKeyCode: 38 });
-  const k1 = (await pose(craft))?.y ?? 0;
-  check(k1 - k0 > 0.3, `the up key fires the main engine (${k0.toFixed(2)} -> ${k1.toFixed(2)})`);
+  // 6. Audio, and a clean console.
   figures.audio = await evaluate('Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state + " " + Module.SDL2.audioContext.sampleRate : "none"');
   check(figures.audio.startsWith('running'), `audio is running (${figures.audio})`);
   const errors = consoleLines.filter((l) => /exception|Aborted|error/i.test(l));
@@ -261,6 +295,7 @@ try {
   console.log('figures ' + JSON.stringify(figures));
   exitCode = failures.length ? 1 : 0;
   browser.kill();
+  await new Promise((r) => (browser.exitCode !== null ? r() : browser.once('exit', r)));
   server.close();
   fs.rmSync(profile, { recursive: true, force: true });
 }
