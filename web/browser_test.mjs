@@ -286,6 +286,15 @@ try {
   // 6. Audio, and a clean console.
   figures.audio = await evaluate('Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state + " " + Module.SDL2.audioContext.sampleRate : "none"');
   check(figures.audio.startsWith('running'), `audio is running (${figures.audio})`);
+  // 7. A browser that refuses storage: said once on screen, and the game still plays.
+  await page('Page.addScriptToEvaluateOnNewDocument', { source:
+    "Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('refused', 'SecurityError'); } });" });
+  await open('');
+  await waitFor('the menu\'s first frame without storage', logHas('First frame of MainScene presented'), 20000);
+  const shown = await evaluate(`getComputedStyle(document.getElementById('notice')).display !== 'none' &&
+    document.getElementById('notice').textContent`);
+  await shot('storage-refused.png');
+  check(!!shown && /not saved/.test(shown), `refused storage is named on screen (${shown})`);
   const errors = consoleLines.filter((l) => /exception|Aborted|error/i.test(l));
   check(errors.length === 0, `no errors in the console${errors.length ? ': ' + errors.slice(0, 3).join(' | ') : ''}`);
 } catch (e) {
