@@ -286,6 +286,13 @@ try {
   // 6. Audio, and a clean console.
   figures.audio = await evaluate('Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state + " " + Module.SDL2.audioContext.sampleRate : "none"');
   check(figures.audio.startsWith('running'), `audio is running (${figures.audio})`);
+  // Figures only: the simulation's speed, a headless autopilot flight run inside the page.
+  await open('?args=--headless%20--scene%20Moon1%20--autopilot%20--report%20/dev/stdout');
+  const wall = await waitFor('the headless report', `(() => { const l = window.tfLog.find(l => l.includes('"wall_seconds"'));
+    return l ? l : null; })()`, 30000).catch(() => '');
+  figures.headlessMoon1 = (await evaluate(`window.tfLog.filter(l => /"(outcome|frames|fixed_steps|wall_seconds)"/.test(l)).join(' ')`)).replace(/\s+/g, ' ');
+  if (!wall) console.log('     (no headless report)');
+
   // 7. A browser that refuses storage: said once on screen, and the game still plays.
   await page('Page.addScriptToEvaluateOnNewDocument', { source:
     "Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('refused', 'SecurityError'); } });" });
