@@ -3,7 +3,7 @@
 #include "engine/app/app.h"
 
 int main(int argc, char** argv) {
-    tf::AppOptions options;
+    static tf::AppOptions options;  // in the browser the run outlives main()
     std::string error;
     if (!tf::ParseArgs(argc, argv, &options, &error)) {
         if (!error.empty()) std::cerr << "thrustfall: " << error << "\n";

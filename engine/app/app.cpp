@@ -6,14 +6,20 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
+#include "engine/core/gameobject.h"
 #include "engine/core/log.h"
 #include "engine/core/project.h"
 #include "engine/core/runtime.h"
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
+#include "engine/core/transform.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/stop_signal.h"
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 namespace tf {
 
@@ -186,6 +192,46 @@ bool WriteReport(const std::string& path, const nlohmann::json& j) {
 }
 }  // namespace
 
+#if defined(__EMSCRIPTEN__)
+namespace {
+std::unique_ptr<Runtime>& BrowserRuntime() {
+    static std::unique_ptr<Runtime> rt;
+    return rt;
+}
+}  // namespace
+
+void EndBrowserRun() {
+    auto& rt = BrowserRuntime();
+    if (!rt) return;
+    rt->NotifyQuit();
+    Log::SetFile("");
+    rt.reset();
+    EM_ASM({ if (Module.onGameQuit) Module.onGameQuit(); });
+}
+
+// The page reads the running flight's report (outcome, stars, ...) as JSON, as a headless run writes it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tf_report() {
+    static std::string text;
+    auto& rt = BrowserRuntime();
+    if (!rt) return "{}";
+    HeadlessResult r;
+    r.frames = Time::FrameCount();
+    text = BuildReport(*rt, AppOptions{}, r).dump();
+    return text.c_str();
+}
+
+// Where an object of the running scene is, as JSON {"x","y","angle"}, or "null": lets the page's tests
+// watch the craft.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tf_object_pose(const char* name) {
+    static std::string text;
+    const GameObject* go = BrowserRuntime() ? GameObject::Find(name) : nullptr;
+    if (!go) return "null";
+    const Vec3 p = go->transform()->position();
+    text = nlohmann::json{{"x", p.x}, {"y", p.y}, {"angle", go->transform()->eulerAngles().z}}.dump();
+    return text.c_str();
+}
+#endif
+
 int RunApp(const AppOptions& options) {
     StopSignal::Install();
     RuntimeConfig cfg;
@@ -203,7 +249,12 @@ int RunApp(const AppOptions& options) {
     Log::SetFile(cfg.dataDir + "/thrustfall.log");
     Screen::SetSize(options.width, options.height);
 
+#if defined(__EMSCRIPTEN__)
+    auto owned = std::make_unique<Runtime>(cfg);  // outlives this call when the page runs the frames
+    Runtime& rt = *owned;
+#else
     Runtime rt(cfg);
+#endif
     std::string error;
     if (!rt.Init(&error)) {
         std::cerr << "thrustfall: " << error << "\n";
@@ -234,6 +285,12 @@ int RunApp(const AppOptions& options) {
         status = ScreenshotRunner()(options, rt);
     } else if (!options.headless && WindowRunner()) {
         status = WindowRunner()(options, rt);
+#if defined(__EMSCRIPTEN__)
+        if (status == kExitOk) {
+            BrowserRuntime() = std::move(owned);
+            return status;
+        }
+#endif
     } else {
         if (!options.headless) Log::Warning("No window back-end in this build; running headless");
         const HeadlessResult result = RunHeadlessLoop(rt, options);

@@ -67,6 +67,12 @@ void SetScreenshotRunner(ModeRunner runner);
 // Runs the game as the options say; returns the exit status.
 int RunApp(const AppOptions& options);
 
+#if defined(__EMSCRIPTEN__)
+// In the browser the window runner returns while the page goes on running frames; its loop calls this
+// once the game quits, to end the run as RunApp would and give the page back.
+void EndBrowserRun();
+#endif
+
 // The frame loop without window or audio, at a fixed frame time. Stops at --seconds or when the
 // game asks to quit. Shared by the window-less modes.
 struct HeadlessResult {

@@ -11,7 +11,16 @@
 // Routine (run in its place), or a running RoutineHandle. A member routine of a runtime object is
 // bound to it and dies, without running further steps, once that object is destroyed.
 // No coroutine lambdas with captures: their captures dangle after the first suspension.
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// Older libc++ (the web toolchain's) has only the coroutine TS header, which clang still accepts.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+}  // namespace std
+#endif
 #include <cstdint>
 #include <memory>
 #include <type_traits>

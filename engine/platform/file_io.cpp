@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -122,6 +125,10 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data, s
         return false;
     }
     SyncFolder(path.parent_path());
+#if defined(__EMSCRIPTEN__)
+    // The page's files live in memory; every finished save is copied on to the browser's storage.
+    EM_ASM({ if (Module.tfPersist) Module.tfPersist(); });
+#endif
     return true;
 }
 

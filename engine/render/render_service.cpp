@@ -19,6 +19,22 @@
 #include "engine/platform/sdl_events.h"
 #include "engine/platform/stop_signal.h"
 #include "engine/render/components.h"
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+// Hands a file of the page's file system to the player as a download.
+EM_JS(void, DownloadFile, (const char* file), {
+    var path = UTF8ToString(file);
+    var url = URL.createObjectURL(new Blob([FS.readFile(path)], {type : 'image/png'}));
+    var a = document.createElement('a');
+    a.href = url;
+    a.download = path.split('/').pop();
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function() { URL.revokeObjectURL(url); }, 1000);
+});
+#endif
 
 namespace tf {
 
@@ -130,7 +146,13 @@ void RenderService::EndFrame() {
     if (!_drawing) return;
     RenderScene();
     if (!_pendingShot.empty()) {
-        if (_backend->SaveFrame(_pendingShot)) Log::Info("Screenshot saved to " + _pendingShot);
+        if (_backend->SaveFrame(_pendingShot)) {
+            Log::Info("Screenshot saved to " + _pendingShot);
+#if defined(__EMSCRIPTEN__)
+            // The page's files are out of the player's reach: the picture downloads instead.
+            DownloadFile(_pendingShot.c_str());
+#endif
+        }
         _pendingShot.clear();
     }
     _backend->EndFrame();
@@ -179,6 +201,33 @@ int RunWindow(const AppOptions& options, Runtime& rt) {
         if (e.type == SDL_APP_WILLENTERBACKGROUND) rt.NotifyPause(true);
         if (e.type == SDL_APP_DIDENTERFOREGROUND) rt.NotifyPause(false);
     });
+#if defined(__EMSCRIPTEN__)
+    // The page owns the loop: each animation frame runs one turn of the desktop loop below, and this
+    // returns at once with the runtime still alive. Quitting ends the run and hands back to the page.
+    struct BrowserLoop {
+        Runtime* rt;
+        RenderBackend* window;
+        int notices;
+        double last;
+    };
+    auto step = [](void* arg) {
+        auto* loop = static_cast<BrowserLoop*>(arg);
+        if (!loop->rt->QuitRequested() && !loop->window->PumpEvents()) loop->rt->RequestQuit();
+        if (loop->rt->QuitRequested()) {
+            emscripten_cancel_main_loop();
+            RemoveSdlEventListener(loop->notices);
+            delete loop;
+            EndBrowserRun();
+            return;
+        }
+        const double now = emscripten_get_now();
+        const float dt = static_cast<float>((now - loop->last) / 1000.0);
+        loop->last = now;
+        loop->rt->Frame(dt);
+    };
+    emscripten_set_main_loop_arg(step, new BrowserLoop{&rt, window, notices, emscripten_get_now()}, 0, 0);
+    return kExitOk;
+#else
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     while (!rt.QuitRequested()) {
@@ -193,6 +242,7 @@ int RunWindow(const AppOptions& options, Runtime& rt) {
     }
     RemoveSdlEventListener(notices);
     return kExitOk;
+#endif
 }
 
 namespace {

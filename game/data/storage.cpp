@@ -1,11 +1,16 @@
 #include "game/data/storage.h"
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <pugixml.hpp>
 #include <sstream>
 #include <system_error>
+#include <type_traits>
 
 #include "engine/core/log.h"
 #include "engine/platform/data_folder.h"
@@ -15,18 +20,51 @@
 namespace tf {
 namespace {
 
+#if defined(__EMSCRIPTEN__)
+// The web toolchain's libc++ has no floating-point from_chars/to_chars. strtof stands in, after
+// refusing what from_chars refuses (leading space, a second sign, hex).
+bool ParseFloatText(std::string_view text, float& out) {
+    if (text.empty() || text.front() == '+' || std::isspace(static_cast<unsigned char>(text.front())) ||
+        text.find_first_of("xX") != std::string_view::npos)
+        return false;
+    const std::string s(text);
+    char* end = nullptr;
+    errno = 0;
+    const float v = std::strtof(s.c_str(), &end);
+    if (errno == ERANGE || end != s.c_str() + s.size()) return false;
+    out = v;
+    return true;
+}
+#endif
+
 template <class T>
 bool ParseWhole(std::string_view text, T& out) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end && !text.empty();
+#if defined(__EMSCRIPTEN__)
+    if constexpr (std::is_same_v<T, float>) {
+        return ParseFloatText(text, out);
+    } else
+#endif
+    {
+        const char* end = text.data() + text.size();
+        auto [ptr, ec] = std::from_chars(text.data(), end, out);
+        return ec == std::errc() && ptr == end && !text.empty();
+    }
 }
 
 std::string FloatText(float f) {
     char buffer[64];
+#if defined(__EMSCRIPTEN__)
+    // The shortest of 6 to 9 digits that reads back as the same float.
+    for (int digits = 6; digits <= 9; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(f));
+        if (std::strtof(buffer, nullptr) == f || digits == 9) break;
+    }
+    return buffer;
+#else
     auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, f);
     return ec == std::errc() ? std::string(buffer, ptr) : std::string("0");
+#endif
 }
 
 std::string TicksText(Timestamp t) { return std::to_string(t.Ticks); }
