@@ -27,6 +27,11 @@ class Input {
 public:
     static bool GetButton(std::string_view name) { return State().GetButton(name); }
     static bool BackKey() { return State().Back(); }
+    // Pressed this frame: the pause key (Escape by default) or the gamepad's Start; the restart
+    // key (R) or the gamepad's Back.
+    static bool PauseKey() { return State().PausePressed(); }
+    static bool RestartKey() { return State().RestartPressed(); }
+    static const std::vector<NavCommand>& Navigation() { return State().Navigation(); }
     static const std::vector<PointerEvent>& PointerEvents() { return State().PointerEvents(); }
     static std::vector<Pointer> Pointers() { return State().Pointers(); }
     static InputState& State();

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <string>
+
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/platform/sdl_events.h"
@@ -10,13 +12,23 @@ namespace tf {
 namespace {
 
 InputKey KeyOf(SDL_Keycode sym) {
+    if (sym >= SDLK_a && sym <= SDLK_z) {
+        if (auto k = KeyFromName(std::string(1, static_cast<char>(sym)))) return *k;
+    }
+    if (sym >= SDLK_0 && sym <= SDLK_9) {
+        if (auto k = KeyFromName(std::string(1, static_cast<char>(sym)))) return *k;
+    }
     switch (sym) {
         case SDLK_LEFT: return InputKey::Left;
         case SDLK_RIGHT: return InputKey::Right;
         case SDLK_UP: return InputKey::Up;
-        case SDLK_a: return InputKey::A;
-        case SDLK_d: return InputKey::D;
-        case SDLK_w: return InputKey::W;
+        case SDLK_DOWN: return InputKey::Down;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return InputKey::Enter;
+        case SDLK_TAB: return InputKey::Tab;
+        case SDLK_BACKSPACE: return InputKey::Backspace;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return InputKey::Shift;
         case SDLK_SPACE: return InputKey::Space;
         case SDLK_ESCAPE: return InputKey::Escape;
         case SDLK_AC_BACK: return InputKey::SystemBack;
@@ -33,6 +45,9 @@ PadButton PadButtonOf(Uint8 button) {
         case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DpadUp;
         case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
         case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DpadDown;
+        case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
+        case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
         default: return PadButton::Other;
     }
 }
@@ -40,6 +55,7 @@ PadButton PadButtonOf(Uint8 button) {
 PadAxis PadAxisOf(Uint8 axis) {
     switch (axis) {
         case SDL_CONTROLLER_AXIS_LEFTX: return PadAxis::LeftX;
+        case SDL_CONTROLLER_AXIS_LEFTY: return PadAxis::LeftY;
         case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return PadAxis::TriggerLeft;
         case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return PadAxis::TriggerRight;
         default: return PadAxis::Other;
@@ -73,7 +89,10 @@ int64_t FingerId(SDL_TouchID touch, SDL_FingerID finger) {
 void FeedSdlEvent(InputState& state, const SDL_Event& e) {
     switch (e.type) {
         case SDL_KEYDOWN:
-            if (!e.key.repeat) state.KeyDown(KeyOf(e.key.keysym.sym));
+            if (e.key.repeat)
+                state.KeyRepeat(KeyOf(e.key.keysym.sym));
+            else
+                state.KeyDown(KeyOf(e.key.keysym.sym));
             break;
         case SDL_KEYUP: state.KeyUp(KeyOf(e.key.keysym.sym)); break;
 

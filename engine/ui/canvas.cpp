@@ -8,6 +8,7 @@
 #include "engine/core/screen.h"
 #include "engine/render/painter.h"
 #include "engine/render/render_service.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 
@@ -78,6 +79,8 @@ struct Walker {
     bool hitTest = false;
     Vec2 pixel{0, 0};
     UiHit hit;
+    Canvas::ElementVisitor visit = nullptr;
+    void* user = nullptr;
 
     void Visit(RectTransform* rt, GroupState gs, Selectable* nearest) {
         gs = Apply(gs, rt->canvasGroup());
@@ -88,6 +91,7 @@ struct Walker {
         } else {
             sel = nullptr;
         }
+        if (visit) visit(user, rt, gs, nearest);
         Graphic* g = rt->graphic();
         if (g && g->Enabled()) {
             if (draw && gs.alpha > 0) g->Draw(ctx, gs.alpha);
@@ -225,8 +229,21 @@ UiHit Canvas::RaycastAll(Vec2 pixel) {
     return {};
 }
 
+void Canvas::VisitAll(ElementVisitor visit, void* user) {
+    for (Canvas* c : Roots()) {
+        Walker w;
+        w.visit = visit;
+        w.user = user;
+        c->_scale = c->ScaleFor(Screen::Width(), Screen::Height());
+        Walk(*c, Screen::Width(), Screen::Height(), w);
+    }
+}
+
 namespace {
-const int g_drawHook [[maybe_unused]] = AddScreenDrawHook([](Painter& p) { Canvas::DrawAll(p); });
+const int g_drawHook [[maybe_unused]] = AddScreenDrawHook([](Painter& p) {
+    Canvas::DrawAll(p);
+    UiFocus::DrawRing(p);
+});
 }  // namespace
 
 TF_REGISTER_COMPONENT(Canvas);

@@ -83,6 +83,11 @@ public:
     // The topmost hit over every canvas.
     static UiHit RaycastAll(Vec2 pixel);
 
+    // Lays out every root canvas for the screen and visits each element that is drawn, in draw
+    // order (bottom first), with what its groups allow and the selectable it belongs to.
+    using ElementVisitor = void (*)(void* user, RectTransform* rt, const GroupState& gs, Selectable* owner);
+    static void VisitAll(ElementVisitor visit, void* user);
+
 private:
     float _scale = 1;
 };

@@ -8,6 +8,7 @@
 #include "engine/core/screen.h"
 #include "engine/platform/sdl_events.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/selectable.h"
 
 namespace tf {
@@ -126,6 +127,8 @@ UiPointerEvent FromInput(const PointerEvent& e) {
 const bool g_fromInput [[maybe_unused]] = [] {
     Input::PointersSampled().Add([](const std::vector<PointerEvent>& events) {
         for (const PointerEvent& e : events) UiPointer::Feed(FromInput(e));
+        // Keys and the gamepad after the pointers: a tap and a key in one frame both count.
+        UiFocus::Frame(Input::Navigation(), events);
     });
     Input::State().SetPressFilter([](int64_t, Vec2 position) { return UiPointer::IsOverUi(position); });
     return true;

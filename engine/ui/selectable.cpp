@@ -7,9 +7,19 @@
 #include "engine/core/registry.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/pointer.h"
 
 namespace tf {
+
+namespace {
+std::vector<Selectable*>& Live() {
+    static std::vector<Selectable*> all;
+    return all;
+}
+}  // namespace
+
+const std::vector<Selectable*>& Selectable::All() { return Live(); }
 
 // ---- Selectable ----
 
@@ -18,15 +28,20 @@ void Selectable::Fields(FieldList<Selectable>& f) {
     f.Add("transition", &Selectable::transition);
     f.Add("colors", &Selectable::colors);
     f.Add("targetGraphic", &Selectable::targetGraphic);
+    f.Add("navigable", &Selectable::navigable);
 }
 
 void Selectable::Awake() {
+    if (std::find(Live().begin(), Live().end(), this) == Live().end()) Live().push_back(this);
     RectTransform* rt = RectTransform::Ensure(gameObject());
     if (!rt->_selectable) rt->_selectable = this;
     if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
 }
 
+Selectable::~Selectable() { std::erase(Live(), this); }
+
 void Selectable::OnDestroy() {
+    std::erase(Live(), this);
     if (RectTransform* rt = rectTransform(); rt && rt->_selectable == this) rt->_selectable = nullptr;
 }
 
@@ -48,8 +63,10 @@ void Selectable::RefreshTransition(bool groupsAllow) {
     if (transition != SelectableTransition::ColorTint) return;
     Graphic* g = targetGraphic.Get();
     if (!g) return;
+    const bool lit = UiFocus::Hovered() == this || (UiFocus::Current() == this && UiFocus::RingShown());
     const Color& state = !(_interactable && groupsAllow) ? colors.disabledColor
                          : IsPressed()                    ? colors.pressedColor
+                         : lit                            ? colors.highlightedColor
                                                           : colors.normalColor;
     g->CrossFadeColor(state * colors.colorMultiplier, _transitionShown ? colors.fadeDuration : 0.0f);
     _transitionShown = true;
@@ -57,7 +74,9 @@ void Selectable::RefreshTransition(bool groupsAllow) {
 
 // ---- Button ----
 
-void Button::OnPointerClick(const UiPointerEvent&) {
+void Button::OnPointerClick(const UiPointerEvent&) { OnSubmit(); }
+
+void Button::OnSubmit() {
     if (!IsInteractable()) return;
     Ref<Button> self(this);
     onClick.Raise();
@@ -115,7 +134,9 @@ void Toggle::PlayEffect(bool instant) {
     if (Graphic* g = graphic.Get()) g->CrossFadeAlpha(_isOn ? 1.0f : 0.0f, instant ? 0.0f : 0.1f);
 }
 
-void Toggle::OnPointerClick(const UiPointerEvent&) {
+void Toggle::OnPointerClick(const UiPointerEvent&) { OnSubmit(); }
+
+void Toggle::OnSubmit() {
     if (!IsInteractable()) return;
     onClick.Raise();
     SetIsOn(!_isOn);
@@ -263,6 +284,16 @@ void Slider::OnPointerDown(const UiPointerEvent& e) {
 }
 
 void Slider::OnPointerMove(const UiPointerEvent& e) { DragTo(e.position); }
+
+bool Slider::OnMoveKey(bool toRight) {
+    if (!IsInteractable()) return false;
+    const bool vertical = AxisOf(direction) == 1;
+    if (vertical) return false;
+    const float step = wholeNumbers ? 1.0f : (maxValue - minValue) * 0.1f;
+    const float sign = (toRight != Reversed(direction)) ? 1.0f : -1.0f;
+    SetValue(_value + sign * step);
+    return true;
+}
 
 TF_REGISTER_COMPONENT(Button);
 TF_REGISTER_COMPONENT(Toggle);

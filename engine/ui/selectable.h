@@ -16,12 +16,15 @@ struct UiPointerEvent;
 
 struct ColorBlock {
     Color normalColor = Color::White();
+    // Under the mouse, or focused by keys: above one, so outlines and glows brighten.
+    Color highlightedColor{1.35f, 1.35f, 1.35f, 1};
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
     float colorMultiplier = 1;
     float fadeDuration = 0.1f;
     static void Fields(FieldList<ColorBlock>& f) {
         f.Add("normalColor", &ColorBlock::normalColor);
+        f.Add("highlightedColor", &ColorBlock::highlightedColor);
         f.Add("pressedColor", &ColorBlock::pressedColor);
         f.Add("disabledColor", &ColorBlock::disabledColor);
         f.Add("colorMultiplier", &ColorBlock::colorMultiplier);
@@ -38,8 +41,11 @@ public:
     ColorBlock colors;
     // The graphic tinted by state; the one on the same object when not set.
     Ref<Graphic> targetGraphic;
+    // Takes the keyboard and gamepad focus (flight controls on the HUD do not).
+    bool navigable = true;
 
     static void Fields(FieldList<Selectable>& f);
+    ~Selectable() override;
     void Awake() override;
     void OnDestroy() override;
     void OnDisable() override;
@@ -60,6 +66,15 @@ public:
     // Forgets every pointer (the control was disabled or a pointer was cancelled).
     void ReleaseAllPointers() { _pressedBy.clear(); }
 
+    // Enter, Space or the gamepad's A while focused: what a tap would do.
+    virtual void OnSubmit() {}
+    // Left or right while focused; true when the control used it (a slider steps) instead of the
+    // focus moving.
+    virtual bool OnMoveKey(bool /*toRight*/) { return false; }
+
+    // Every live selectable (the focus looks here before it walks the canvases).
+    static const std::vector<Selectable*>& All();
+
     // Brings the tint up to date; `groupsAllow` is what the canvas groups above say.
     void RefreshTransition(bool groupsAllow);
 
@@ -76,6 +91,7 @@ public:
     static inline Event<Selectable*> AnyClicked;
     static void Fields(FieldList<Button>& f) { f.Inherit<Selectable>(); }
     void OnPointerClick(const UiPointerEvent& e) override;
+    void OnSubmit() override;
 };
 
 class ToggleGroup;
@@ -103,6 +119,7 @@ public:
     void SetGroup(ToggleGroup* group);
 
     void OnPointerClick(const UiPointerEvent& e) override;
+    void OnSubmit() override;
 
 private:
     friend class ToggleGroup;
@@ -159,6 +176,8 @@ public:
 
     void OnPointerDown(const UiPointerEvent& e) override;
     void OnPointerMove(const UiPointerEvent& e) override;
+    // A tenth of the range a step (one for whole numbers).
+    bool OnMoveKey(bool toRight) override;
 
 private:
     void Set(float v, bool notify);

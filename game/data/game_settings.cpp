@@ -1,6 +1,21 @@
 #include "game/data/game_settings.h"
 
+#include <cctype>
+#include <optional>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/input/input.h"
+
 namespace tf {
+
+namespace {
+const bool kApplyBindingsAtStartup [[maybe_unused]] = [] {
+    Application::AddStartupHook(&GameSettings::ApplyBindings);
+    return true;
+}();
+}  // namespace
 
 IStorage& GameSettings::Storage() {
     static PlayerPrefsStorage storage;
@@ -42,6 +57,72 @@ TrackingCameraType GameSettings::TrackingType() {
     return static_cast<TrackingCameraType>(
         Storage().GetInt(TrackingKey, static_cast<int32_t>(TrackingCameraType::Look)));
 }
+
+std::string GameSettings::BindingKey(KeyAction action) {
+    std::string name(ActionName(action));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return "key_" + name;
+}
+
+KeyBindings GameSettings::Bindings() {
+    const KeyBindings defaults;
+    KeyBindings b;
+    bool mended = false;
+    for (KeyAction a : kKeyActions) {
+        const std::string key = BindingKey(a);
+        if (!Storage().HasKey(key)) continue;
+        const std::string name = Storage().GetString(key, "");
+        const std::optional<InputKey> k = KeyFromName(name);
+        if (k && (Bindable(*k) || *k == defaults[a])) {
+            b[a] = *k;
+            continue;
+        }
+        Log::Warning("Key binding " + key + " = \"" + name + "\" is not a key the game can use; back to " +
+                     std::string(KeyName(defaults[a])));
+        mended = true;
+    }
+    // Two actions on one key: both go back to their defaults, until no two share a key.
+    for (bool clash = true; clash;) {
+        clash = false;
+        for (KeyAction a : kKeyActions)
+            for (KeyAction o : kKeyActions) {
+                if (a >= o || b[a] != b[o]) continue;
+                Log::Warning("Key bindings " + BindingKey(a) + " and " + BindingKey(o) + " share " +
+                             std::string(KeyName(b[a])) + "; both back to their defaults");
+                b[a] = defaults[a];
+                b[o] = defaults[o];
+                clash = mended = true;
+            }
+    }
+    if (mended) {
+        for (KeyAction a : kKeyActions) Storage().SetString(BindingKey(a), std::string(KeyName(b[a])));
+        Storage().Save();
+    }
+    return b;
+}
+
+bool GameSettings::SetBinding(KeyAction action, InputKey key) {
+    if (!Bindable(key) && key != KeyBindings{}[action]) return false;
+    KeyBindings b = Bindings();
+    if (b[action] == key) return true;
+    for (KeyAction o : kKeyActions)
+        if (o != action && b[o] == key) b[o] = b[action];
+    b[action] = key;
+    for (KeyAction a : kKeyActions) Storage().SetString(BindingKey(a), std::string(KeyName(b[a])));
+    Storage().Save();
+    ApplyBindings();
+    BindingsChanged.Raise(b);
+    return true;
+}
+
+void GameSettings::ResetBindings() {
+    for (KeyAction a : kKeyActions) Storage().DeleteKey(BindingKey(a));
+    Storage().Save();
+    ApplyBindings();
+    BindingsChanged.Raise(KeyBindings{});
+}
+
+void GameSettings::ApplyBindings() { Input::State().SetBindings(Bindings()); }
 
 void GameSettings::SetTrackingType(TrackingCameraType value) {
     TrackingCameraType old = TrackingType();

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/event.h"
+#include "engine/input/input_state.h"
 #include "game/data/storage.h"
 
 namespace tf {
@@ -19,6 +20,8 @@ public:
     static constexpr const char* InverseControlKey = "inverse_control";
     static constexpr const char* LanguageKey = "language";
     static constexpr const char* TrackingKey = "tracking";
+    // "key_left", "key_right", "key_pause", "key_restart": key names ("A", "Escape", "7").
+    static std::string BindingKey(KeyAction action);
 
     static bool MusicVolume();
     static void SetMusicVolume(bool value);
@@ -33,12 +36,24 @@ public:
     static TrackingCameraType TrackingType();
     static void SetTrackingType(TrackingCameraType value);
 
+    // The keys of the bindable actions. A stored name that is unknown, a key no action may take,
+    // or two actions on one key: those actions go back to their defaults with a warning, and
+    // the mended bindings are saved.
+    static KeyBindings Bindings();
+    // Gives the action a key; an action that had the key takes this one's old key instead.
+    // False (nothing changes) for a key no action may take.
+    static bool SetBinding(KeyAction action, InputKey key);
+    static void ResetBindings();
+    // Hands the bindings to the input module (at start-up and after every change).
+    static void ApplyBindings();
+
     static inline Event<bool> MusicVolumeChanged;
     static inline Event<bool> SoundVolumeChanged;
     static inline Event<bool> UISoundVolumeChanged;
     static inline Event<bool> InverseControlChanged;
     static inline Event<GameLanguage> LanguageChanged;
     static inline Event<TrackingCameraType> TrackingChanged;
+    static inline Event<const KeyBindings&> BindingsChanged;
 
 private:
     static IStorage& Storage();

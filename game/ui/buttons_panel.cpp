@@ -54,7 +54,8 @@ void ButtonsPanel::Run(bool show, Callback onCompleted) {
         Callback step = [this, i, phase, show, wanted] {
             BaseShowHide* effect = i < ButtonsEffects.size() ? ButtonsEffects[i].Get() : nullptr;
             Callback check = BindWeak(this, [this, phase, wanted] { Check(phase, wanted); });
-            if (!effect) {
+            // A button taken off the row (switched off by its menu) has nothing to show.
+            if (!effect || !effect->gameObject()->activeSelf()) {
                 check();
             } else if (show) {
                 effect->ShowAlter(std::move(check));
@@ -71,7 +72,8 @@ void ButtonsPanel::Check(uint64_t phase, ShowHideState wanted) {
     if (phase != _phase) return;
     const size_t n = std::min(ActiveCount(), ButtonsEffects.size());
     for (size_t i = 0; i < n; ++i)
-        if (BaseShowHide* e = ButtonsEffects[i].Get(); e && e->State() != wanted) return;
+        if (BaseShowHide* e = ButtonsEffects[i].Get(); e && e->gameObject()->activeSelf() && e->State() != wanted)
+            return;
     if (wanted == ShowHideState::Shown && AutoInteractable) Interactable(true);
     StopDelays();
     ++_phase;

@@ -1,5 +1,7 @@
 #pragma once
-// The in-game controls: the pause button and the pause panel behind it.
+// The in-game controls: the pause button and the pause panel behind it. In flight the pause key
+// (Escape, the gamepad's Start) and the back key pause and resume; the restart key (R, the
+// gamepad's Back) starts the level again at once.
 #include "engine/core/fields.h"
 #include "engine/core/object.h"
 #include "engine/ui/selectable.h"
@@ -27,8 +29,16 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    void Update() override;
 
     void OnPauseClicked();
+    // Paused: resumes; flying: pauses; half-way through either: nothing.
+    void TogglePause();
+    void Restart();
+
+protected:
+    // The gamepad's Back is a back key too; when it restarts, it does not also pause.
+    void OnCloseLayer() override;
 
 private:
     void OnPanelStateChanged(BasePanel* panel, PanelState state);

@@ -82,7 +82,10 @@ void LayersManager::Awake() {
 
 void LayersManager::Update() {
     if (!Input::BackKey()) return;
-    if (BackKeyBlocked()) return;
+    if (BackKeyBlocked()) {
+        MessageManager::CancelOpen();
+        return;
+    }
     // The topmost layer whose object is active in the scene.
     for (auto it = _stack.rbegin(); it != _stack.rend(); ++it) {
         BaseLayer* l = it->Get();

@@ -85,7 +85,8 @@ void LevelsPanel::Prepare() {
 void LevelsPanel::Init(const std::string& planetId, const std::vector<LevelData>& levels) {
     if (!_rowArrays[0]) Prepare();
     const size_t n = levels.size();
-    if (GameObject* e = _emptyLevel.Get()) e->SetActive(n % 3 == 0);
+    // The placeholder tile read as a missing level beside the grid: it stays hidden.
+    if (GameObject* e = _emptyLevel.Get()) e->SetActive(false);
     for (auto& r : _rows) r.clear();
     for (const auto* arr : _rowArrays)
         for (const auto& card : *arr)

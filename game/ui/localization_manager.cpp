@@ -52,7 +52,10 @@ std::string LocalizationManager::CheckTable(const std::string& contentPath) {
 }
 
 void LocalizationManager::LoadTables(const std::vector<std::string>& contentPaths) {
-    Clear();
+    // Texts registered by objects that outlive a scene (the loading screen) stay registered, so
+    // they follow a language switch made after the next scene has read the tables again.
+    _dictionary.clear();
+    std::erase_if(_localizableObjects, [](const Registered& r) { return Live(r) == nullptr; });
     for (const auto& path : contentPaths) {
         std::string file, text, error;
         if (!ReadTable(path, file, text, error)) {

@@ -55,7 +55,8 @@ public:
     static void UpdateLocalizableObject(ILocalizable* localizable);
     static GameLanguage ActiveLanguage() { return _activeLanguage; }
 
-    // Clears the table and the registered objects, then reads the given tables.
+    // Reads the given tables in place of the loaded ones; registered objects that still live stay
+    // registered.
     static void LoadTables(const std::vector<std::string>& contentPaths);
     // Adds the rows of one table's text (`name` appears in messages).
     static void AddTable(const std::string& name, const std::string& csvText);

@@ -1,5 +1,6 @@
 #include "game/ui/menu_layers.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/selectable.h"
 #include "game/data/game_data.h"
 #include "game/data/player_data.h"
@@ -17,6 +19,7 @@
 #include "game/ui/levels_panel.h"
 #include "game/ui/localization_manager.h"
 #include "game/ui/localized_text.h"
+#include "game/ui/menu_panels.h"
 #include "game/ui/message_box.h"
 #include "game/ui/message_layer.h"
 #include "game/ui/planets_panel.h"
@@ -24,6 +27,21 @@
 #include "game/ui/statistic_panel.h"
 
 namespace tf {
+
+namespace {
+// The card a keyboard player most likely wants: the first open one not yet finished with every
+// star, else the first open one.
+template <class Card, class Open, class Done>
+Button* FirstSensible(const std::vector<Ref<Card>>& cards, Open open, Done done) {
+    Button* first = nullptr;
+    for (const Ref<Card>& c : cards) {
+        if (!c || !c->Button || !open(*c)) continue;
+        if (!first) first = c->Button.Get();
+        if (!done(*c)) return c->Button.Get();
+    }
+    return first;
+}
+}  // namespace
 
 // ---- main menu ----
 
@@ -36,6 +54,7 @@ void MainMenuLayer::Fields(FieldList<MainMenuLayer>& f) {
     f.Add("SettingsButton", &MainMenuLayer::SettingsButton);
     f.Add("SocialButton", &MainMenuLayer::SocialButton);
     f.Add("PrivacyButton", &MainMenuLayer::PrivacyButton);
+    f.Add("QuitButton", &MainMenuLayer::QuitButton);
     f.Add("SettingsPanel", &MainMenuLayer::SettingsPanel);
     f.Add("AchievementsPanel", &MainMenuLayer::AchievementsPanel);
     f.Add("SocialPanel", &MainMenuLayer::SocialPanel);
@@ -45,6 +64,13 @@ void MainMenuLayer::Fields(FieldList<MainMenuLayer>& f) {
 void MainMenuLayer::Start() {
     // Its own start-up step instead of the base layer's.
     if (PlayButton) PlayButton->onClick.Add(this, &MainMenuLayer::OnPlay);
+    if (QuitButton) {
+#if defined(__ANDROID__) || defined(__APPLE__) && TARGET_OS_IPHONE
+        QuitButton->gameObject()->SetActive(false);
+#else
+        QuitButton->onClick.Add(this, &MainMenuLayer::AskToQuit);
+#endif
+    }
     auto connect = [this](const Ref<tf::Button>& button, const Ref<BasePanel>& panel) {
         if (!button) return;
         if (!panel) {
@@ -57,16 +83,41 @@ void MainMenuLayer::Start() {
     };
     connect(SettingsButton, SettingsPanel);
     connect(AchievementsButton, AchievementsPanel);
-    connect(SocialButton, SocialPanel);
+    // Community links that point nowhere yet are hidden, and with them a panel left empty.
+    if (auto* social = dynamic_cast<tf::SocialPanel*>(SocialPanel.Get()); social && !social->HasLinks()) {
+        if (SocialButton) SocialButton->gameObject()->SetActive(false);
+    } else {
+        connect(SocialButton, SocialPanel);
+    }
     connect(PrivacyButton, PrivacyPanel);
+    CloseRanks();
     for (const Ref<BasePanel>* p : {&SettingsPanel, &AchievementsPanel, &SocialPanel, &PrivacyPanel})
         if (*p) (*p)->SetClosed();
     for (const Ref<BasePanel>* p : {&SettingsPanel, &AchievementsPanel, &SocialPanel, &PrivacyPanel})
         if (*p) (*p)->StateChanged.Add(this, &MainMenuLayer::OnPanelState);
 }
 
+// The buttons under Play that are switched off leave no holes: the ones shown move up into the
+// top places of the column, in their order.
+void MainMenuLayer::CloseRanks() {
+    std::vector<RectTransform*> all, shown;
+    for (const Ref<tf::Button>* b : {&SettingsButton, &SocialButton, &PrivacyButton, &AchievementsButton}) {
+        RectTransform* rt = *b ? (*b)->rectTransform() : nullptr;
+        if (!rt) continue;
+        all.push_back(rt);
+        if ((*b)->gameObject()->activeSelf()) shown.push_back(rt);
+    }
+    auto above = [](RectTransform* a, RectTransform* b) { return a->anchoredPosition().y > b->anchoredPosition().y; };
+    std::stable_sort(all.begin(), all.end(), above);
+    std::stable_sort(shown.begin(), shown.end(), above);
+    std::vector<Vec2> places;
+    for (RectTransform* rt : all) places.push_back(rt->anchoredPosition());
+    for (size_t i = 0; i < shown.size(); ++i) shown[i]->SetAnchoredPosition(places[i]);
+}
+
 void MainMenuLayer::OnDestroy() {
-    for (const Ref<tf::Button>* b : {&PlayButton, &SettingsButton, &AchievementsButton, &SocialButton, &PrivacyButton})
+    for (const Ref<tf::Button>* b :
+         {&PlayButton, &SettingsButton, &AchievementsButton, &SocialButton, &PrivacyButton, &QuitButton})
         if (*b) (*b)->onClick.RemoveAll(this);
     for (const Ref<BasePanel>* p : {&SettingsPanel, &AchievementsPanel, &SocialPanel, &PrivacyPanel})
         if (*p) (*p)->StateChanged.RemoveAll(this);
@@ -80,19 +131,28 @@ void MainMenuLayer::OpenPanel(BasePanel* panel) {
     if (!panel) return;
     if (ButtonsPanel) ButtonsPanel->Close();
     if (Header) Header->HideAlter();
+    if (QuitButton) QuitButton->gameObject()->SetActive(false);
     panel->Open();
 }
 
 void MainMenuLayer::OnPanelState(BasePanel*, PanelState state) {
     if (state != PanelState::Closed) return;
+    UiFocus::Prefer(PlayButton.Get());
+#if !(defined(__ANDROID__) || defined(__APPLE__) && TARGET_OS_IPHONE)
+    if (QuitButton) QuitButton->gameObject()->SetActive(true);
+#endif
     if (Header) Header->ShowAlter();
     if (ButtonsPanel) ButtonsPanel->Open();
 }
 
 void MainMenuLayer::OnShow(Callback onCompleted) {
+    UiFocus::Prefer(PlayButton.Get());
     if (Header) Header->ShowAlter();
     if (ButtonsPanel)
-        ButtonsPanel->Open(std::move(onCompleted));
+        ButtonsPanel->Open([cb = std::move(onCompleted)] {
+            Log::Info("Main menu buttons shown");
+            if (cb) cb();
+        });
     else if (onCompleted)
         onCompleted();
 }
@@ -107,7 +167,9 @@ void MainMenuLayer::OnHide(Callback onCompleted) {
 
 void MainMenuLayer::OnSetShown() {
     BaseLayer::OnSetShown();
+    UiFocus::Prefer(PlayButton.Get());
     if (ButtonsPanel) ButtonsPanel->SetOpened();
+    Log::Info("Main menu buttons shown");
     if (Header) Header->SetShown();
 }
 
@@ -124,6 +186,10 @@ void MainMenuLayer::OnCloseLayer() {
             return;
         }
     }
+    AskToQuit();
+}
+
+void MainMenuLayer::AskToQuit() {
     if (!LayerManager) return;
     if (auto* message = LayerManager->GetLayer<MessageLayer>()) {
         message->InitExitMessage([] { Application::Quit(); }, {});
@@ -200,7 +266,17 @@ void PlanetsMenuLayer::BuildGroup() {
         HeaderEffect, ToggleEffect, _workPanel, _statisticPanel, _workGradientGrid});
 }
 
+void PlanetsMenuLayer::PreferFocus() {
+    const bool dark = GameDataAsset && GameDataAsset->DarkSide();
+    const Ref<PlanetsPanel>& panel = dark ? DarkPlanetsPanel : LightPlanetsPanel;
+    if (!panel) return;
+    UiFocus::Prefer(FirstSensible(
+        panel->Cards(), [](const PlanetInfoView& v) { return v.LockState() == LockType::Unlock; },
+        [](const PlanetInfoView&) { return false; }));
+}
+
 void PlanetsMenuLayer::OnShow(Callback onCompleted) {
+    PreferFocus();
     BuildGroup();
     _group->Show([cb = std::move(onCompleted)] {
         Log::Info("Planet list shown");
@@ -213,6 +289,7 @@ void PlanetsMenuLayer::OnHide(Callback onCompleted) {
 }
 void PlanetsMenuLayer::OnSetShown() {
     BaseLayer::OnSetShown();
+    PreferFocus();
     BuildGroup();
     _group->SetShown();
 }
@@ -343,8 +420,23 @@ void LevelsMenuLayer::OnEnable() {
     if (GameObject* g = LightGrid.Get()) g->SetActive(!dark);
 }
 
+void LevelsMenuLayer::PreferFocus() {
+    LevelsPanel* panel = _levels.Get();
+    if (!panel) return;
+    std::vector<Ref<LevelInfoView>> cards;
+    for (const auto& row : panel->Rows()) cards.insert(cards.end(), row.begin(), row.end());
+    UiFocus::Prefer(FirstSensible(
+        cards, [](const LevelInfoView& v) { return !v.Locked(); },
+        [](const LevelInfoView& v) {
+            for (const Ref<Toggle>& s : v.Stars)
+                if (s && !s->isOn()) return false;
+            return true;
+        }));
+}
+
 void LevelsMenuLayer::OnShow(Callback onCompleted) {
     if (!_group) OnEnable();
+    PreferFocus();
     _group->Show(std::move(onCompleted));
 }
 void LevelsMenuLayer::OnHide(Callback onCompleted) {
@@ -354,6 +446,7 @@ void LevelsMenuLayer::OnHide(Callback onCompleted) {
 void LevelsMenuLayer::OnSetShown() {
     BaseLayer::OnSetShown();
     if (!_group) OnEnable();
+    PreferFocus();
     _group->SetShown();
 }
 void LevelsMenuLayer::OnSetHidden() {

@@ -32,6 +32,8 @@ public:
     Ref<tf::Button> SettingsButton;
     Ref<tf::Button> SocialButton;
     Ref<tf::Button> PrivacyButton;
+    // Desktop only: asks, then quits (phones leave apps their own way).
+    Ref<tf::Button> QuitButton;
     Ref<BasePanel> SettingsPanel;
     Ref<BasePanel> AchievementsPanel;
     Ref<BasePanel> SocialPanel;
@@ -50,6 +52,8 @@ protected:
 
 private:
     void OnPlay();
+    void AskToQuit();
+    void CloseRanks();
     void OpenPanel(BasePanel* panel);
     void OnPanelState(BasePanel* panel, PanelState state);
 };
@@ -87,6 +91,7 @@ protected:
 
 private:
     void BuildGroup();
+    void PreferFocus();
     void OnSideChanged(bool light);
     void OnCloseButton();
     void ShowLockMessage(const PlanetData& planet, const PlanetEntry& entry);
@@ -130,6 +135,7 @@ protected:
 
 private:
     void OnCloseButton();
+    void PreferFocus();
     Ref<LevelsPanel> _levels;
     Ref<StatisticPanel> _statistic;
     std::unique_ptr<ShowHideGroup> _group;

@@ -1,11 +1,17 @@
 #include "game/ui/menu_panels.h"
 
+#include <cctype>
+#include <string_view>
+
 #include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "game/data/game_settings.h"
+#include "game/ui/localized_label.h"
 
 namespace tf {
 
@@ -45,6 +51,8 @@ void SettingsPanel::Fields(FieldList<SettingsPanel>& f) {
     f.Add("VersionNumber", &SettingsPanel::VersionNumber);
     f.Add("ToggleAudio", &SettingsPanel::ToggleAudio);
     f.Add("PrivacyPolicyUrl", &SettingsPanel::PrivacyPolicyUrl);
+    f.Add("BindingButtons", &SettingsPanel::BindingButtons);
+    f.Add("BindingLabels", &SettingsPanel::BindingLabels);
 }
 
 void SettingsPanel::OnEnable() {
@@ -62,10 +70,47 @@ void SettingsPanel::OnEnable() {
     // Handlers only after the toggles are set, so setting them writes nothing back.
     Subscribe(true);
     if (Text* v = VersionNumber.Get()) v->text = "v. " + Application::Version();
+    RefreshBindings();
     _clickSounds = true;
 }
 
-void SettingsPanel::OnDisable() { Subscribe(false); }
+void SettingsPanel::OnDisable() {
+    Subscribe(false);
+    // Closed while waiting for a key: the key that comes later is an ordinary key again.
+    if (_capturing >= 0) Input::State().CaptureNextKey(nullptr);
+    _capturing = -1;
+}
+
+std::string SettingsPanel::KeyLabel(InputKey key) {
+    if (key == InputKey::Escape) return "Esc";
+    return std::string(KeyName(key));
+}
+
+void SettingsPanel::RefreshBindings() {
+    const KeyBindings b = GameSettings::Bindings();
+    for (size_t i = 0; i < BindingLabels.size() && i < std::size(kKeyActions); ++i)
+        if (Text* t = BindingLabels[i].Get())
+            t->text = static_cast<int>(i) == _capturing ? LocalizedOrKey("settings.keys.wait") : KeyLabel(b[kKeyActions[i]]);
+}
+
+void SettingsPanel::RebindAction(size_t index) {
+    if (index >= std::size(kKeyActions)) return;
+    _capturing = static_cast<int>(index);
+    Ref<SettingsPanel> self(this);
+    Input::State().CaptureNextKey([self, index](InputKey key) {
+        if (SettingsPanel* p = self.Get()) p->OnKeyCaptured(index, key);
+    });
+    RefreshBindings();
+}
+
+void SettingsPanel::OnKeyCaptured(size_t index, InputKey key) {
+    _capturing = -1;
+    const KeyAction action = kKeyActions[index];
+    if (key != InputKey::Escape && key != InputKey::Other && !GameSettings::SetBinding(action, key))
+        Log::Info("The " + std::string(KeyName(key)) + " key keeps its own meaning; " + std::string(ActionName(action)) +
+                  " stays on " + std::string(KeyName(GameSettings::Bindings()[action])));
+    RefreshBindings();
+}
 
 void SettingsPanel::Subscribe(bool on) {
     auto hook = [this, on](const Ref<Toggle>& t, void (SettingsPanel::*handler)(bool)) {
@@ -92,6 +137,12 @@ void SettingsPanel::Subscribe(bool on) {
         PrivacyPoliceButton->onClick.Remove(this, &SettingsPanel::OnPrivacy);
         if (on) PrivacyPoliceButton->onClick.Add(this, &SettingsPanel::OnPrivacy);
     }
+    for (size_t i = 0; i < BindingButtons.size(); ++i) {
+        tf::Button* b = BindingButtons[i].Get();
+        if (!b) continue;
+        b->onClick.RemoveAll(this);
+        if (on) b->onClick.Add(this, [this, i] { RebindAction(i); });
+    }
 }
 
 void SettingsPanel::OnToggleClick() {
@@ -115,6 +166,29 @@ void SettingsPanel::OnPrivacy() { Application::OpenURL(PrivacyPolicyUrl); }
 
 // ---- links ----
 
+bool IsPlaceholderUrl(const std::string& url) {
+    const size_t scheme = url.find("://");
+    if (url.empty() || scheme == std::string::npos) return true;
+    std::string host = url.substr(scheme + 3);
+    host = host.substr(0, host.find_first_of("/:?#"));
+    for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (host.empty() || host == "localhost") return true;
+    auto endsWith = [&host](std::string_view tail) {
+        return host.size() >= tail.size() && host.compare(host.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    for (std::string_view reserved : {".example", ".invalid", ".test", ".localhost"})
+        if (endsWith(reserved) || host == reserved.substr(1)) return true;
+    for (std::string_view doc : {"example.com", "example.org", "example.net"})
+        if (host == doc || endsWith(std::string(".") + std::string(doc))) return true;
+    return false;
+}
+
+bool SocialPanel::HasLinks() const {
+    for (size_t i = 0; i < LinkButtons.size(); ++i)
+        if (LinkButtons[i] && i < LinkUrls.size() && !IsPlaceholderUrl(LinkUrls[i])) return true;
+    return false;
+}
+
 void SocialPanel::Fields(FieldList<SocialPanel>& f) {
     f.Inherit<EffectPanel>();
     f.Add("CloseButton", &SocialPanel::CloseButton);
@@ -127,6 +201,10 @@ void SocialPanel::Awake() {
     for (size_t i = 0; i < LinkButtons.size(); ++i) {
         if (!LinkButtons[i]) continue;
         std::string url = i < LinkUrls.size() ? LinkUrls[i] : std::string();
+        if (IsPlaceholderUrl(url)) {
+            LinkButtons[i]->gameObject()->SetActive(false);
+            continue;
+        }
         LinkButtons[i]->onClick.Add(this, [url] { Application::OpenURL(url); });
     }
 }

@@ -6,6 +6,7 @@
 
 #include "engine/core/fields.h"
 #include "engine/core/object.h"
+#include "engine/input/input_state.h"
 #include "game/effects/showhide/base_show_hide.h"
 #include "game/ui/base_panel.h"
 
@@ -50,10 +51,20 @@ public:
     Ref<Text> VersionNumber;
     Ref<AudioSource> ToggleAudio;
     std::string PrivacyPolicyUrl;
+    // The keys of the left and right thrusters, pause and restart, in that order: a press waits
+    // for the next key (Escape or a gamepad button keeps the old one).
+    std::vector<Ref<tf::Button>> BindingButtons;
+    std::vector<Ref<Text>> BindingLabels;
 
     static void Fields(FieldList<SettingsPanel>& f);
     void OnEnable() override;
     void OnDisable() override;
+
+    // The key names shown on the binding buttons ("Esc" for Escape).
+    static std::string KeyLabel(InputKey key);
+    void RefreshBindings();
+    // Starts waiting for the key of action `index` (what a press on its button does).
+    void RebindAction(size_t index);
 
 private:
     void Subscribe(bool on);
@@ -67,10 +78,17 @@ private:
     void OnEnglish(bool v);
     void OnCloseButton();
     void OnPrivacy();
+    void OnKeyCaptured(size_t index, InputKey key);
     bool _clickSounds = false;
+    int _capturing = -1;
 };
 
-// Plain panels of links: each button opens its address in the browser.
+// An address that points nowhere yet: empty, or on a name kept for examples (".example",
+// "example.com", ".invalid", ".test", "localhost").
+bool IsPlaceholderUrl(const std::string& url);
+
+// Plain panels of links: each button opens its address in the browser. A link whose address is a
+// placeholder is hidden until it points somewhere.
 class SocialPanel : public EffectPanel {
 public:
     Ref<tf::Button> CloseButton;
@@ -80,6 +98,8 @@ public:
     static void Fields(FieldList<SocialPanel>& f);
     void Awake() override;
     void OnDestroy() override;
+    // Some link points somewhere (else the menu hides the panel's button).
+    bool HasLinks() const;
 
 private:
     void OnCloseButton() { Close(); }

@@ -44,6 +44,7 @@ void MessageBox::Init(const std::string& messageText, const std::string& yesButt
     SetText(NoButtonText, noButtonText);
     _yesAction = std::move(yesButtonAction);
     _noAction = std::move(noButtonAction);
+    _twoButtons = true;
     _actionAfterClose = actionAfterClose;
 }
 
@@ -54,6 +55,7 @@ void MessageBox::Init(const std::string& messageText, const std::string& buttonT
     SetText(YesButtonText, buttonText);
     _yesAction = std::move(buttonAction);
     _noAction = nullptr;
+    _twoButtons = false;
     _actionAfterClose = actionAfterClose;
 }
 

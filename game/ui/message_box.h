@@ -55,6 +55,15 @@ public:
     // What a tap on either button does (also for input scripts and tests).
     void OnYesClicked() { Answer(_yesAction); }
     void OnNoClicked() { Answer(_noAction); }
+    // The back key: the no button of a question, the only button of a notice.
+    void Cancel() {
+        if (_twoButtons)
+            OnNoClicked();
+        else
+            OnYesClicked();
+    }
+    // The yes button (the focus starts there, so Enter answers yes).
+    Button* FirstButton() const { return YesButton.Get(); }
 
 protected:
     void OnOpen(Callback onCompleted) override;
@@ -71,6 +80,7 @@ private:
     Callback _noAction;
     bool _actionAfterClose = false;
     bool _connected = false;
+    bool _twoButtons = false;
 };
 
 // "{0}" in text receives value.

@@ -5,6 +5,7 @@
 
 #include "engine/core/gameobject.h"
 #include "engine/core/registry.h"
+#include "engine/ui/focus.h"
 #include "game/ui/localized_label.h"
 
 namespace tf {
@@ -55,10 +56,15 @@ void MessageLayer::InitDarkPlanetMessage(int currentStarsCount, int needStarsCou
     _messageBox = box;
 }
 
+void MessageLayer::OnCloseLayer() {
+    if (MessageBox* box = _messageBox.Get(); box && box->State() == PanelState::Opened) box->Cancel();
+}
+
 void MessageLayer::OnShow(Callback onCompleted) {
     SetLayerEnabled(true);
     Subscribe();
     if (MessageBox* box = _messageBox.Get()) {
+        UiFocus::Prefer(box->FirstButton());
         box->Open(std::move(onCompleted));
     } else if (onCompleted) {
         // Nothing prepared: there is nothing to wait for.
@@ -80,7 +86,10 @@ void MessageLayer::OnHide(Callback onCompleted) {
 }
 
 void MessageLayer::OnSetShown() {
-    if (MessageBox* box = _messageBox.Get()) box->SetOpened();
+    if (MessageBox* box = _messageBox.Get()) {
+        box->SetOpened();
+        UiFocus::Prefer(box->FirstButton());
+    }
     SetLayerEnabled(true);
 }
 

@@ -36,6 +36,8 @@ protected:
     void OnHide(Callback onCompleted) override;
     void OnSetShown() override;
     void OnSetHidden() override;
+    // Escape cancels the box.
+    void OnCloseLayer() override;
 
 private:
     void Subscribe();

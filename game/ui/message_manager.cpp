@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/registry.h"
+#include "engine/ui/focus.h"
 #include "game/ui/localized_label.h"
 
 namespace tf {
@@ -39,6 +40,7 @@ void MessageManager::ShowYesNoMessageBox(const std::string& messageTextId, const
     box->Init(Localized(messageTextId), Localized(confirmButtonTextId), std::move(confirmButtonAction),
               actionAfterClose);
     box->Open();
+    UiFocus::Prefer(box->FirstButton());
 }
 
 void MessageManager::ShowYesNoMessageBox(const std::string& messageTextId, const std::string& leftButtonTextId,
@@ -49,6 +51,13 @@ void MessageManager::ShowYesNoMessageBox(const std::string& messageTextId, const
     box->Init(Localized(messageTextId), Localized(leftButtonTextId), std::move(leftButtonAction),
               Localized(rightButtonTextId), std::move(rightButtonAction), actionAfterClose);
     box->Open();
+    UiFocus::Prefer(box->FirstButton());
+}
+
+void MessageManager::CancelOpen() {
+    MessageManager* m = Existing();
+    if (!m || !m->IsOpen()) return;
+    if (MessageBox* box = m->YesNoMessageBox.Get(); box && box->State() == PanelState::Opened) box->Cancel();
 }
 
 void MessageManager::HideYesNoMessage() {

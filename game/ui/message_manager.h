@@ -32,6 +32,8 @@ public:
                              const std::string& rightButtonTextId, Callback leftButtonAction,
                              Callback rightButtonAction, bool actionAfterClose);
     void HideYesNoMessage();
+    // The back key while the box is open: its no button, or its only one.
+    static void CancelOpen();
     bool IsOpen() const;
 };
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "game/level/pause_manager.h"
 #include "game/ui/level_navigation.h"
@@ -49,6 +50,7 @@ void PausePanel::Menu() {
 }
 
 void PausePanel::OnOpen(Callback onCompleted) {
+    Log::Info("Pause panel opens");
     GamePauseManager::SetPause(true, PauseType::Smooth);
     Callback shown = BindWeak(this, [this, cb = std::move(onCompleted)] {
         Interactable(true);

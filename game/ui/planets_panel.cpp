@@ -47,7 +47,10 @@ void PlanetInfoView::Init(const PlanetData& planetData, int32_t score, Callback 
 
 void PlanetInfoView::Lock(LockType value) {
     _lock = value;
-    if (GameObject* l = LockScreen.Get()) l->SetActive(value == LockType::StarsLock);
+    const bool locked = value == LockType::StarsLock;
+    if (GameObject* l = LockScreen.Get()) l->SetActive(locked);
+    // The lock's requirements take the description's place under the name.
+    if (PlanetDescription) PlanetDescription->gameObject()->SetActive(!locked);
 }
 
 void PlanetInfoView::Interactable(bool value) {

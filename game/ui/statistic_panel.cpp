@@ -7,6 +7,7 @@
 #include "engine/ui/graphic.h"
 #include "game/data/player_data.h"
 #include "game/effects/showhide/show_hide_group.h"
+#include "game/ui/localization_manager.h"
 
 namespace tf {
 
@@ -29,14 +30,21 @@ void StatisticPanel::Awake() {
 }
 
 std::string StatisticPanel::FormatDistance(double metres) {
+    // Units in the interface language; a table without them falls back to the English ones.
+    auto unit = [](const char* key, const char* fallback) {
+        return LocalizationManager::HasKey(key) ? LocalizationManager::GetLocalizableText(key) : std::string(fallback);
+    };
     char buf[64];
-    if (metres > 1000000.0)
-        std::snprintf(buf, sizeof buf, "%.2f kkm", metres / 1000000.0);
-    else if (metres > 1000.0)
-        std::snprintf(buf, sizeof buf, "%.2f km", metres / 1000.0);
-    else
-        std::snprintf(buf, sizeof buf, "%.0f m", std::round(metres));
-    return buf;
+    if (metres > 1000000.0) {
+        std::snprintf(buf, sizeof buf, "%.2f ", metres / 1000000.0);
+        return buf + unit("unit.kkm", "thousand km");
+    }
+    if (metres > 1000.0) {
+        std::snprintf(buf, sizeof buf, "%.2f ", metres / 1000.0);
+        return buf + unit("unit.km", "km");
+    }
+    std::snprintf(buf, sizeof buf, "%.0f ", std::round(metres));
+    return buf + unit("unit.m", "m");
 }
 
 void StatisticPanel::Init(const std::vector<std::string>& planetsIds) {

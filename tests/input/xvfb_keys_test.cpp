@@ -79,6 +79,16 @@ TEST(XvfbChild, DISABLED_KeysReachTheButtons) {
         const std::string focus =
             std::string("timeout 10 xdotool search --sync --name '^") + kWindowTitle + "$' windowfocus --sync >/dev/null 2>&1";
         ASSERT_EQ(std::system(focus.c_str()), 0);
+        // X has focused the window; SDL must have heard so too before the first key, or the focus
+        // event that comes late would release what the key holds.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (SDL_GetKeyboardFocus() != window && std::chrono::steady_clock::now() < deadline) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) DispatchSdlEvent(e);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(SDL_GetKeyboardFocus(), window) << "SDL never saw the window focused";
+        PumpUntil(state, {});
         for (const KeyStep& step : kSteps) {
             const std::string cmd = std::string("timeout 10 xdotool ") + step.command;
             ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -103,6 +113,8 @@ TEST(InputXvfb, XdotoolKeysReachTheVirtualButtons) {
     std::vector<std::string> env = test::WindowEnv(x.display);
     env.push_back("ASAN_OPTIONS=detect_leaks=0");
     env.push_back(std::string(kReportVar) + "=" + report);
+    // The child is a test of this binary that the suite itself never runs (hence DISABLED_): on its
+    // own, without the server, it could only skip.
     test::Child child(
         Spawn({self, "--gtest_filter=XvfbChild.DISABLED_KeysReachTheButtons", "--gtest_also_run_disabled_tests"}, env),
         "the key-reading child");

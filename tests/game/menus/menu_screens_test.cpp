@@ -1,6 +1,7 @@
-// Every menu screen in both languages on a desktop-shaped and a wide phone-shaped screen, reached
-// by taps: the texts that belong there are shown, fit their boxes and stay on the screen, and the
-// screens they replace are gone. With TF_MENU_SHOT_DIR set, each screen is also saved as a PNG.
+// Every menu screen in both languages on desktop-shaped screens (1920 x 1080, 1280 x 720) and a
+// wide phone-shaped one, reached by taps: the texts that belong there are shown, fit their boxes
+// at a size their style allows, stay on the screen and never overlap, and the screens they
+// replace are gone. With TF_MENU_SHOT_DIR set, each screen is also saved as a PNG.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "game/ui/planets_panel.h"
 #include "game/ui/side_toggle.h"
 #include "tests/game/menus/menu_scene_support.h"
+#include "tests/ui/text_checks.h"
 
 namespace tf {
 namespace {
@@ -52,16 +54,7 @@ protected:
             EXPECT_TRUE(w.ui.backend->SaveFrame(path)) << path;
         }
         const std::vector<Text*> texts = test::VisibleTexts();
-        const float wd = static_cast<float>(c.width), ht = static_cast<float>(c.height);
-        for (Text* t : texts) {
-            SCOPED_TRACE(t->gameObject()->name() + ": " + t->text);
-            EXPECT_TRUE(t->LastLayout().fits) << "font " << t->LastLayout().fontSize;
-            auto* rt = t->rectTransform();
-            EXPECT_GE(rt->ScreenMin().x, -0.5f);
-            EXPECT_GE(rt->ScreenMin().y, -0.5f);
-            EXPECT_LE(rt->ScreenMax().x, wd + 0.5f);
-            EXPECT_LE(rt->ScreenMax().y, ht + 0.5f);
-        }
+        test::CheckScreenTexts(texts, c.width, c.height);
         auto has = [&](const std::string& s) {
             for (Text* t : texts)
                 if (t->text == s) return true;
@@ -128,8 +121,13 @@ TEST_P(MenuScreens, EveryScreenShowsItsTextsOnScreen) {
     w.Wait(2.0f);
     auto* levels = w.Layer<LevelsMenuLayer>();
     // Six levels; the last needs 20 stars and the planet holds 16.
-    Check(w, "levels", {L("planet.ice.name"), L("level.name.1"), L("level.name.5"), "20", "16", "3", "1.50 km"},
+    Check(w, "levels", {L("planet.ice.name"), L("level.name.1"), L("level.name.5"), "20", "16", "3", "1.50 " + L("unit.km")},
           {L("planet.moon.name"), L("menu.planets.header")});
+    // No empty placeholder tile beside the grid.
+    ASSERT_NE(levels->ShownLevels(), nullptr);
+    if (GameObject* empty = levels->ShownLevels()->EmptyLevel()) {
+        EXPECT_FALSE(empty->activeInHierarchy());
+    }
 
     ASSERT_TRUE(w.Tap(levels->ShownLevels()->Rows()[0][0]->Button.Get()));
     LoadingManager* loading = LoadingManager::Instance();
@@ -146,7 +144,9 @@ INSTANTIATE_TEST_SUITE_P(LanguagesAndScreens, MenuScreens,
                          ::testing::Values(ScreenCase{GameLanguage::English, "en", 1920, 1080},
                                            ScreenCase{GameLanguage::Russian, "ru", 1920, 1080},
                                            ScreenCase{GameLanguage::English, "en", 2340, 1080},
-                                           ScreenCase{GameLanguage::Russian, "ru", 2340, 1080}),
+                                           ScreenCase{GameLanguage::Russian, "ru", 2340, 1080},
+                                           ScreenCase{GameLanguage::English, "en", 1280, 720},
+                                           ScreenCase{GameLanguage::Russian, "ru", 1280, 720}),
                          [](const auto& p) {
                              return std::string(p.param.lang) + "_" + std::to_string(p.param.width);
                          });

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -105,6 +106,84 @@ TEST(MenuXvfb, AMouseClickOnPlayOpensThePlanetList) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
         << "game " << test::DescribeStatus(*status) << "\n" << ReadAll(dir / "game.txt");
     std::filesystem::remove_all(dir);
+}
+
+// The game under its own Xvfb server with a data folder of its own; both are stopped and removed
+// on every way out of the test.
+class GameUnderX {
+public:
+    explicit GameUnderX(const std::vector<std::string>& args) : _x(kWidth, kHeight) {
+        if (_x.display.empty()) return;
+        _dir = std::filesystem::temp_directory_path() /
+               ("tf-menu-xvfb-keys-" + std::to_string(getpid()) + "-" + std::to_string(++_count));
+        std::filesystem::remove_all(_dir);
+        std::filesystem::create_directories(_dir);
+        std::vector<std::string> argv = {TF_GAME_EXE, "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                                         "--lang", "en", "--data-dir", (_dir / "data").string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> env = test::WindowEnv(_x.display);
+        env.push_back("ASAN_OPTIONS=detect_leaks=0");
+        _game = test::Child(Spawn(argv, env, (_dir / "game.txt").string()), "the game");
+    }
+    ~GameUnderX() {
+        _game.Stop();
+        if (!_dir.empty()) std::filesystem::remove_all(_dir);
+    }
+    bool Started() const { return _game.started(); }
+    std::string Log() const { return ReadAll(_dir / "data" / "thrustfall.log"); }
+    std::string Output() const { return ReadAll(_dir / "game.txt"); }
+    bool WaitFor(const std::string& line, int seconds) const {
+        return WaitForLine(_dir / "data" / "thrustfall.log", line, seconds);
+    }
+    // Types a key (xdotool, so the X server sends it like a keyboard would) until the log shows
+    // the line: a key typed while the screen is still coming in may find nothing to do yet.
+    bool PressUntil(const std::string& key, const std::string& line) const {
+        for (int i = 0; i < 5; ++i) {
+            const std::string cmd = "DISPLAY=:" + _x.display +
+                                    " timeout 20 xdotool search --sync --name '^Thrustfall' windowfocus --sync %1 key " +
+                                    key + " >/dev/null 2>&1";
+            if (std::system(cmd.c_str()) != 0) continue;
+            if (WaitFor(line, 5)) return true;
+        }
+        return false;
+    }
+    // SIGTERM ends the game as closing its window does.
+    std::optional<int> Close() {
+        kill(_game.pid(), SIGTERM);
+        return _game.Wait(15);
+    }
+
+private:
+    static inline int _count = 0;
+    test::Xvfb _x;
+    std::filesystem::path _dir;
+    test::Child _game;
+};
+
+TEST(MenuXvfb, EnterOnTheMainMenuOpensThePlanetList) {
+    if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
+    GameUnderX game({});
+    if (!game.Started()) GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_TRUE(game.WaitFor("First frame of MainScene presented", 30)) << game.Output();
+    // Play has the focus once the menu's buttons are up.
+    ASSERT_TRUE(game.WaitFor("Main menu buttons shown", 30)) << game.Log();
+    EXPECT_EQ(game.Log().find("Planet list shown"), std::string::npos);
+    EXPECT_TRUE(game.PressUntil("Return", "Planet list shown")) << game.Log();
+    const std::optional<int> status = game.Close();
+    ASSERT_TRUE(status.has_value()) << "the game hung after SIGTERM\n" << game.Output();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << test::DescribeStatus(*status);
+}
+
+TEST(MenuXvfb, EscapeInFlightPausesTheLevel) {
+    if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
+    GameUnderX game({"--scene", "Moon1"});
+    if (!game.Started()) GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_TRUE(game.WaitFor("First frame of Moon1 presented", 30)) << game.Output();
+    EXPECT_EQ(game.Log().find("Pause panel opens"), std::string::npos);
+    EXPECT_TRUE(game.PressUntil("Escape", "Pause panel opens")) << game.Log();
+    const std::optional<int> status = game.Close();
+    ASSERT_TRUE(status.has_value()) << "the game hung after SIGTERM\n" << game.Output();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << test::DescribeStatus(*status);
 }
 
 }  // namespace

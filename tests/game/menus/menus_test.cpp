@@ -87,9 +87,16 @@ TEST(TutorialViewGroupTest, ViewsAndSeparatorsFollowTheFrames) {
 TEST(MenuRulesTest, DistanceTexts) {
     const std::pair<double, const char*> cases[] = {
         {0, "0 m"},           {999.6, "1000 m"},         {1000, "1000 m"},
-        {1500, "1.50 km"},    {1000000, "1000.00 km"},   {2500000, "2.50 kkm"},
+        {1500, "1.50 km"},    {1000000, "1000.00 km"},   {2500000, "2.50 thousand km"},
     };
     for (const auto& [metres, text] : cases) EXPECT_EQ(StatisticPanel::FormatDistance(metres), text) << metres;
+    // The units follow the interface language.
+    LocalizationManager::AddTable("units.csv", "unit.m,m,м\nunit.km,km,км\n");
+    LocalizationManager::ChangeLanguage(GameLanguage::Russian);
+    EXPECT_EQ(StatisticPanel::FormatDistance(1500), "1.50 км");
+    EXPECT_EQ(StatisticPanel::FormatDistance(12), "12 м");
+    LocalizationManager::ChangeLanguage(GameLanguage::English);
+    LocalizationManager::Clear();
 }
 
 TEST(MenuRulesTest, LevelRows) {

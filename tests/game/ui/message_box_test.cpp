@@ -246,7 +246,8 @@ TEST_F(MessageBoxTest, ExitMessageKeysAreLocalized) {
 }
 
 // The scene-independent box from its stored template: open, it swallows the back key.
-TEST_F(MessageBoxTest, ManagerBoxBlocksTheBackKeyWhileOpen) {
+// While the box is open the back key is the box's (its no button), never the layer's below.
+TEST_F(MessageBoxTest, ManagerBoxTakesTheBackKeyWhileOpen) {
     InputSession::Reset();
     rt.AddService(std::make_unique<InputService>());
     GameObject* canvas = GameObject::Create("Canvas");
@@ -258,21 +259,25 @@ TEST_F(MessageBoxTest, ManagerBoxBlocksTheBackKeyWhileOpen) {
     Frames(1);
 
     EXPECT_FALSE(MessageManager::AnyOpen());
-    int yes = 0;
+    int yes = 0, no = 0;
     MessageManager::ShowMessageBox("message.exit.description", "message.exit.yes", "message.exit.no",
-                                   [&] { ++yes; }, {}, false);
+                                   [&] { ++yes; }, [&] { ++no; }, false);
     MessageManager* m = MessageManager::Existing();
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(m->IsOpen());
+    Frames(30, 0.05f);  // opened
     Input::State().KeyDown(InputKey::Escape);
-    Frames(30, 0.05f);
-    EXPECT_EQ(planets->closeRequests, 0);
-    m->YesNoMessageBox->OnYesClicked();
-    EXPECT_EQ(yes, 1);
-    Frames(40, 0.05f);
-    EXPECT_FALSE(m->IsOpen());
-    EXPECT_GT(planets->closeRequests, 0) << "the back key works again once the box has closed";
+    Frames(1, 0.05f);
     Input::State().KeyUp(InputKey::Escape);
+    Frames(40, 0.05f);
+    EXPECT_EQ(planets->closeRequests, 0);
+    EXPECT_EQ(no, 1);
+    EXPECT_EQ(yes, 0);
+    EXPECT_FALSE(m->IsOpen());
+    Input::State().KeyDown(InputKey::Escape);
+    Frames(1, 0.05f);
+    Input::State().KeyUp(InputKey::Escape);
+    EXPECT_GT(planets->closeRequests, 0) << "the back key goes to the layer once the box has closed";
     InputSession::Reset();
 }
 

@@ -1,5 +1,6 @@
-// Every in-level screen in both languages on a desktop-shaped and a phone-shaped screen: the
-// screen's texts are set, fit their boxes and lie inside the picture, and the picture is drawn.
+// Every in-level screen in both languages on desktop-shaped screens (1920 x 1080, 1280 x 720) and
+// a phone-shaped one: the screen's texts are set, every text fits its box and lies inside the
+// picture, no two overlap, and the picture is drawn.
 // Set TF_UI_SHOT_DIR to keep the pictures.
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "game/ui/localization_manager.h"
 #include "game/ui/message_manager.h"
 #include "game/ui/result_menu_layer.h"
+#include "tests/ui/text_checks.h"
 #include "tests/ui/ui_support.h"
 
 namespace tf {
@@ -149,6 +151,16 @@ TEST_P(ScreensPicture, TextsArePresentAndInsideTheScreen) {
         EXPECT_LE(rt->ScreenMax().y, h + 0.5f);
         EXPECT_GT(Inked(*frame, rt->ScreenMin(), rt->ScreenMax()), 40) << "drawn";
     }
+    // Every text a player sees, not only the screen's own: fits, allowed sizes, no overlaps.
+    std::vector<Text*> visible;
+    Canvas::LayoutAll();
+    for (Text* t : shown) {
+        if (!t->Enabled() || !t->gameObject()->activeInHierarchy() || t->text.empty()) continue;
+        auto* rt = t->rectTransform();
+        const Vec2 size = rt->ScreenMax() - rt->ScreenMin();
+        if (size.x > 1 && size.y > 1 && GroupStateOf(rt).alpha * t->CurrentFadeAlpha() > 0.5f) visible.push_back(t);
+    }
+    test::CheckScreenTexts(visible, c.width, c.height);
     if (c.screen == Screen::Result) {
         auto* panel = layers->GetLayer<ResultMenuLayer>()->ResultPanel.Get();
         EXPECT_EQ(panel->HealthText->text, "87 %");
@@ -170,7 +182,8 @@ std::vector<ShotCase> Cases() {
                                                        {Screen::Message, "message"}};
     for (auto [s, name] : screens)
         for (GameLanguage l : {GameLanguage::English, GameLanguage::Russian})
-            for (int w : {1920, 2340}) out.push_back({s, name, l, w, 1080});
+            for (auto [w, h] : {std::pair{1920, 1080}, std::pair{2340, 1080}, std::pair{1280, 720}})
+                out.push_back({s, name, l, w, h});
     return out;
 }
 
