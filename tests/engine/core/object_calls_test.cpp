@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -39,7 +41,7 @@ protected:
     std::filesystem::path dir;
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("tf_calls_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+              ("tf_calls_" + std::to_string(getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
         std::filesystem::remove_all(dir);
         std::filesystem::copy(test::FixtureDir("core/content"), dir, std::filesystem::copy_options::recursive);
     }
