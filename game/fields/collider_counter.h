@@ -6,10 +6,31 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/gameobject.h"
 #include "engine/core/object.h"
 #include "engine/physics/collider2d.h"
+#include "engine/physics/rigidbody2d.h"
 
 namespace tf {
+
+// The engine reports no new contact for bodies already inside a trigger that comes (back) on, so an
+// area calls `enter` for every collider its own active triggers touch now.
+template <class Enter>
+void EnterTouching(GameObject& area, Enter&& enter) {
+    for (Collider2D* own : area.GetComponents<Collider2D>()) {
+        if (!own->isTrigger() || !own->IsActiveAndEnabled()) continue;
+        for (Collider2D* other : own->GetTouching()) enter(*other);
+    }
+}
+
+// The unit a collider belongs to: a component of type M on the collider's own object, else on its
+// body's (the lander's colliders sit on children of its body).
+template <class M>
+M* UnitOf(const Collider2D& c) {
+    if (M* m = c.gameObject()->GetComponent<M>()) return m;
+    if (Rigidbody2D* body = c.attachedRigidbody()) return body->gameObject()->GetComponent<M>();
+    return nullptr;
+}
 
 template <class K>
 class ColliderCounter {

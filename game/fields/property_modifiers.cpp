@@ -433,21 +433,14 @@ void ModifyArea::Awake() {
 }
 
 void ModifyArea::OnEnable() {
-    for (Collider2D* own : gameObject()->GetComponents<Collider2D>()) {
-        if (!own->isTrigger() || !own->IsActiveAndEnabled()) continue;
-        for (Collider2D* other : own->GetTouching()) OnTriggerEnter2D(*other);
-    }
+    EnterTouching(*gameObject(), [this](Collider2D& other) { OnTriggerEnter2D(other); });
 }
 
 void ModifyArea::OnDisable() {
     _bodies.Clear([this](ModifierManager* m, bool alive) { Detach(m, alive); });
 }
 
-ModifierManager* ModifyArea::ManagerOf(const Collider2D& c) {
-    if (auto* m = c.gameObject()->GetComponent<ModifierManager>()) return m;
-    if (Rigidbody2D* body = c.attachedRigidbody()) return body->gameObject()->GetComponent<ModifierManager>();
-    return nullptr;
-}
+ModifierManager* ModifyArea::ManagerOf(const Collider2D& c) { return UnitOf<ModifierManager>(c); }
 
 void ModifyArea::OnTriggerEnter2D(Collider2D& other) {
     ModifierManager* manager = ManagerOf(other);

@@ -10,10 +10,7 @@ namespace tf {
 void RigidbodyTriggerArea::OnEnable() {
     // Bodies already inside when the area comes (back) on count as entering now; the engine
     // reports no new contact for them.
-    for (Collider2D* own : gameObject()->GetComponents<Collider2D>()) {
-        if (!own->isTrigger() || !own->IsActiveAndEnabled()) continue;
-        for (Collider2D* other : own->GetTouching()) OnTriggerEnter2D(*other);
-    }
+    EnterTouching(*gameObject(), [this](Collider2D& other) { OnTriggerEnter2D(other); });
 }
 
 void RigidbodyTriggerArea::OnDisable() {

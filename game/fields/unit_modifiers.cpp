@@ -91,21 +91,14 @@ void UnitModifyArea::Awake() {
 
 void UnitModifyArea::OnEnable() {
     // Units already inside when the area comes (back) on are attached now.
-    for (Collider2D* own : gameObject()->GetComponents<Collider2D>()) {
-        if (!own->isTrigger() || !own->IsActiveAndEnabled()) continue;
-        for (Collider2D* other : own->GetTouching()) OnTriggerEnter2D(*other);
-    }
+    EnterTouching(*gameObject(), [this](Collider2D& other) { OnTriggerEnter2D(other); });
 }
 
 void UnitModifyArea::OnDisable() {
     _units.Clear([this](UnitModifierManager* m, bool alive) { Detach(m, alive); });
 }
 
-UnitModifierManager* UnitModifyArea::ManagerOf(const Collider2D& c) {
-    if (auto* m = c.gameObject()->GetComponent<UnitModifierManager>()) return m;
-    if (Rigidbody2D* body = c.attachedRigidbody()) return body->gameObject()->GetComponent<UnitModifierManager>();
-    return nullptr;
-}
+UnitModifierManager* UnitModifyArea::ManagerOf(const Collider2D& c) { return UnitOf<UnitModifierManager>(c); }
 
 void UnitModifyArea::OnTriggerEnter2D(Collider2D& other) {
     UnitModifierManager* manager = ManagerOf(other);
