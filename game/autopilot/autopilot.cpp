@@ -67,6 +67,8 @@ void Autopilot::Begin(FlightPlan plan, Vec2 start) {
     _restTime = 0;
     _descentTime = 0;
     _stillTime = 0;
+    _holding = false;
+    _held = 0;
     _phase = _plan.waypoints.empty() ? AutopilotPhase::Descent : AutopilotPhase::Route;
 }
 
@@ -74,7 +76,7 @@ Thrust Autopilot::Step(const CraftView& craft, float dt) {
     if (_phase == AutopilotPhase::Done || dt <= 0) return Thrust::None;
     Vec2 wanted{0, 0};
     float tilt = _tuning.maxTilt;
-    if (_phase == AutopilotPhase::Route) wanted = RouteVelocity(craft);
+    if (_phase == AutopilotPhase::Route) wanted = RouteVelocity(craft, dt);
     if (_phase == AutopilotPhase::Descent) {
         wanted = DescentVelocity(craft, &tilt);
         // On its feet (or a hand's breadth above them) and hardly moving: let go, so the body
@@ -112,10 +114,50 @@ float Autopilot::LegSpeed(size_t i) const {
     return cruise;
 }
 
-Vec2 Autopilot::RouteVelocity(const CraftView& craft) {
+bool Autopilot::HasWait(size_t i) const {
+    if (i >= _plan.waits.size()) return false;
+    const WaypointWait& w = _plan.waits[i];
+    return w.hold > 0 || static_cast<bool>(w.gate);
+}
+
+float Autopilot::GateTimeNeeded(size_t i) const {
+    if (i < _plan.waits.size() && _plan.waits[i].openFor > 0) return _plan.waits[i].openFor;
+    const std::vector<Vec2>& wp = _plan.waypoints;
+    if (i >= wp.size()) return 0;
+    // The next leg (or the way down to the pad after the last waypoint), flown at its speed
+    // from a standstill, with room for the start and a little to spare.
+    const Vec2 to = i + 1 < wp.size() ? wp[i + 1] : (_plan.pad ? *_plan.pad : wp[i]);
+    const float speed = i + 1 < wp.size() ? LegSpeed(i + 1) : std::min(2.0f, LegSpeed(i));
+    return 1.3f * glm::length(to - wp[i]) / speed + 1.5f;
+}
+
+bool Autopilot::ReadyToLeave(size_t i) const {
+    if (i >= _plan.waits.size()) return true;
+    const WaypointWait& w = _plan.waits[i];
+    if (_held < w.hold) return false;
+    if (!w.gate) return true;
+    const float open = w.gate();
+    return std::isfinite(open) ? open >= GateTimeNeeded(i) : open > 0;
+}
+
+Vec2 Autopilot::RouteVelocity(const CraftView& craft, float dt) {
     const std::vector<Vec2>& wp = _plan.waypoints;
     const Vec2 p = craft.position;
-    while (_next < wp.size() && glm::length(wp[_next] - p) < _plan.tolerance) {
+    if (_holding) _held += dt;
+    while (_next < wp.size()) {
+        if (!_holding) {
+            if (glm::length(wp[_next] - p) >= _plan.tolerance) break;
+            if (HasWait(_next)) {
+                _holding = true;
+                _held = 0;
+            }
+        }
+        if (_holding) {
+            // Hover over the waypoint itself (not just inside the tolerance), drifting back to it
+            // gently, until it is time to go.
+            if (!ReadyToLeave(_next)) return ClampLength((wp[_next] - p) * 1.2f, 1.5f);
+            _holding = false;
+        }
         _segmentStart = wp[_next];
         ++_next;
     }
@@ -134,7 +176,7 @@ Vec2 Autopilot::RouteVelocity(const CraftView& craft) {
     const Vec2 carrot = _segmentStart + u * std::min(length, along + 2.0f);
     // Arrive slow enough to make the turn onto the next line, or nearly stopped at the last one.
     float endSpeed = 0.6f;
-    if (_next + 1 < wp.size()) {
+    if (_next + 1 < wp.size() && !HasWait(_next)) {
         const Vec2 nextDir = Direction(wp[_next + 1] - target);
         const float turn = glm::dot(u, nextDir);
         endSpeed = std::min(cruise, LegSpeed(_next + 1)) * std::clamp(0.3f + 0.7f * turn, 0.3f, 1.0f);

@@ -6,6 +6,7 @@
 // Nothing here touches a body: Step() is fed a view of the craft and answers with the thrust it
 // wants, which ButtonsFor() turns into the two buttons for either control mapping.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,15 @@ const char* ThrustName(Thrust thrust);
 // inverse mapping it fires the right one; both buttons always fire the engine.
 ButtonState ButtonsFor(Thrust thrust, bool inverseControl);
 
+// A stop on the route: once the craft reaches the waypoint it hovers there for `hold` seconds,
+// then until `gate` (when set) answers that the way ahead stays open for at least `openFor`
+// seconds (0: the next leg's flight time at its speed, with a margin).
+struct WaypointWait {
+    float hold = 0;
+    std::function<float()> gate;  // seconds the way stays open from now; 0 or less: shut
+    float openFor = 0;
+};
+
 // The line to fly and where to set down.
 struct FlightPlan {
     std::vector<Vec2> waypoints;
@@ -42,6 +52,8 @@ struct FlightPlan {
     float cruiseSpeed = 4.0f;
     // Highest speed on the leg that ends at waypoint i; none, or 0 or less, for the cruise speed.
     std::vector<float> speedLimits;
+    // Where to wait, by waypoint; missing entries (and entries with nothing to wait for) fly on.
+    std::vector<WaypointWait> waits;
     // Top centre of the landing pad, when the level shows one. Without it the craft sets down
     // straight below the last waypoint, on whatever it finds.
     std::optional<Vec2> pad;
@@ -91,9 +103,15 @@ public:
 
     // The cruise speed on the leg to waypoint i.
     float LegSpeed(size_t i) const;
+    // Hovering at the current waypoint until its hold time is up and its gate is open.
+    bool Holding() const { return _holding; }
+    // How long a gate must stay open before the craft sets off from waypoint i.
+    float GateTimeNeeded(size_t i) const;
 
 private:
-    Vec2 RouteVelocity(const CraftView& craft);
+    Vec2 RouteVelocity(const CraftView& craft, float dt);
+    bool HasWait(size_t i) const;
+    bool ReadyToLeave(size_t i) const;
     Vec2 DescentVelocity(const CraftView& craft, float* tiltLimit);
     Thrust Fly(const CraftView& craft, Vec2 wantedVelocity, float tiltLimit, float dt);
 
@@ -107,6 +125,8 @@ private:
     float _restTime = 0;     // how long the craft has stood still while asked to go down
     float _stillTime = 0;    // ... without a break
     float _descentTime = 0;
+    bool _holding = false;
+    float _held = 0;  // seconds hovered at the current waypoint
 };
 
 }  // namespace tf

@@ -1,5 +1,6 @@
 #include "game/autopilot/autopilot_service.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -43,6 +44,35 @@ std::optional<Vec2> PadTop() {
     return Vec2(p.x, p.y);
 }
 
+// The route's stops by waypoint. A gate is asked through its reference every time, so a gate
+// whose object is gone reads as shut (the craft waits, as a player at a vanished door would).
+std::vector<WaypointWait> WaitsOf(const LevelRoute& route) {
+    std::vector<WaypointWait> waits;
+    for (size_t n = 0; n < route.Waits.size(); ++n) {
+        const RouteWait& w = route.Waits[n];
+        if (w.Waypoint < 0 || static_cast<size_t>(w.Waypoint) >= route.Waypoints.size()) {
+            Log::Warning("LevelRoute " + route.name() + ": Waits[" + std::to_string(n) + "].Waypoint " +
+                         std::to_string(w.Waypoint) + " is not one of its " + std::to_string(route.Waypoints.size()) +
+                         " waypoints; skipped");
+            continue;
+        }
+        if (waits.size() <= static_cast<size_t>(w.Waypoint)) waits.resize(static_cast<size_t>(w.Waypoint) + 1);
+        WaypointWait& out = waits[static_cast<size_t>(w.Waypoint)];
+        out.hold = std::max(out.hold, w.Hold);
+        out.openFor = std::max(out.openFor, w.OpenFor);
+        if (w.Gate.Named()) {
+            std::function<float()> ask = [gate = w.Gate]() {
+                const RouteGate* g = gate.Get();
+                return g ? g->GateOpenFor() : 0.0f;
+            };
+            // Two gates at one waypoint: the way is open while both are.
+            if (out.gate) ask = [a = std::move(out.gate), b = std::move(ask)]() { return std::min(a(), b()); };
+            out.gate = std::move(ask);
+        }
+    }
+    return waits;
+}
+
 std::string SceneOf(const GameObject* go) { return go && go->scene() ? go->scene()->name() : std::string(); }
 
 }  // namespace
@@ -68,6 +98,7 @@ bool AutopilotService::BeginFlight(Transform* craft) {
     plan.tolerance = route->Tolerance;
     plan.cruiseSpeed = route->CruiseSpeed;
     if (auto* limits = route->GetComponent<RouteSpeedLimits>()) plan.speedLimits = limits->SpeedLimits;
+    plan.waits = WaitsOf(*route);
     plan.pad = PadTop();
     const Vec3 p = craft->position();
     _pilot.Begin(std::move(plan), Vec2(p.x, p.y));
