@@ -7,6 +7,7 @@
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "engine/physics/collider2d.h"
+#include "game/hazards/hazard_lists.h"
 
 namespace tf {
 
@@ -58,14 +59,15 @@ void Activatable::OnDestroy() { Death.Raise(this); }
 
 void ActivatableTrigger::Awake() {
     // Entries left empty in content, or already gone, are dropped now rather than called later.
-    std::erase_if(_activatables, [](const Ref<Activatable>& a) { return !a; });
+    DropMissing(_activatables, *this, "_activatables", "ActivatableTrigger");
     for (const Ref<Activatable>& a : _activatables) a->Death.Add(this, &ActivatableTrigger::OnDeath);
 }
 
 void ActivatableTrigger::AddActivatable(Activatable* a) {
     if (!a) return;
     _activatables.emplace_back(a);
-    a->Death.Add(this, &ActivatableTrigger::OnDeath);
+    // Before the trigger wakes, its wake-up subscribes the whole list.
+    if (ComponentAccess::Awoken(this)) a->Death.Add(this, &ActivatableTrigger::OnDeath);
 }
 
 void ActivatableTrigger::OnDestroy() {
@@ -139,7 +141,7 @@ Routine ActivatableTriggerTimer::Loop() {
 // ---- ActivatablePrepareTriggerArea ----
 
 void ActivatablePrepareTriggerArea::Awake() {
-    std::erase_if(_activatables, [](const Ref<ActivatablePrepare>& a) { return !a; });
+    DropMissing(_activatables, *this, "_activatables", "ActivatablePrepareTriggerArea");
     _prepareProgress = std::make_unique<MinMaxProgress>(0.0f, 1.0f, std::max(0.0f, FrontPrepareDuration),
                                                         std::max(0.0f, BackPrepareDuration), [this](float p) {
                                                             for (const Ref<ActivatablePrepare>& a : _activatables)

@@ -8,6 +8,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider2d.h"
+#include "game/hazards/hazard_lists.h"
 
 namespace tf {
 
@@ -206,7 +207,10 @@ void InteractableGroup::Stop() {
 
 // ---- InteractableCombine ----
 
-void InteractableCombine::Awake() { _group = std::make_unique<InteractableGroup>(this, _interactables); }
+void InteractableCombine::Awake() {
+    DropMissing(_interactables, *this, "_interactables", "InteractableCombine");
+    _group = std::make_unique<InteractableGroup>(this, _interactables);
+}
 
 void InteractableCombine::OnActivate(Callback onComplete) {
     if (_group) _group->Activate(std::move(onComplete));
@@ -223,7 +227,10 @@ void InteractableCombine::OnSetDeactive() {
 
 // ---- InteractableTrigger ----
 
-void InteractableTrigger::Awake() { _interactableGroup = std::make_unique<InteractableGroup>(this, _interactables); }
+void InteractableTrigger::Awake() {
+    DropMissing(_interactables, *this, "_interactables", "InteractableTrigger");
+    _interactableGroup = std::make_unique<InteractableGroup>(this, _interactables);
+}
 
 void InteractableTrigger::Activate(Callback onCompleted) {
     if (_interactableGroup) _interactableGroup->Activate(std::move(onCompleted));

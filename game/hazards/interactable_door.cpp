@@ -43,6 +43,7 @@ Routine InteractableDoor::Move(float target, Callback onComplete) {
         elapsed += Time::DeltaTime();
     }
     Place(target);
+    if (ParticleSystem* dust = MoveParticles.Get()) dust->Stop();
     // Done: what the completion sets going must not stop this routine from under itself.
     _moveLink.clear();
     if (onComplete) onComplete();
@@ -59,8 +60,14 @@ Routine InteractableDoor::CloseLater() {
     Deactivate();
 }
 
-void InteractableDoor::OnActivate(Callback onComplete) {
+void InteractableDoor::StartMoving(float target, Callback onComplete) {
     if (AudioSource* s = MoveSound.Get()) s->Play();
+    if (ParticleSystem* dust = MoveParticles.Get()) dust->Play();
+    CoroutineLink link = CoroutineManager::Start(Move(target, std::move(onComplete)));
+    if (CoroutineManager::Has(link)) _moveLink = std::move(link);
+}
+
+void InteractableDoor::OnActivate(Callback onComplete) {
     Callback opened = [this, done = std::move(onComplete)] {
         if (StayOpen > 0) {
             _closesAt = Time::TimeSinceStart() + StayOpen;
@@ -69,20 +76,17 @@ void InteractableDoor::OnActivate(Callback onComplete) {
         }
         if (done) done();
     };
-    CoroutineLink link = CoroutineManager::Start(Move(1, std::move(opened)));
-    if (CoroutineManager::Has(link)) _moveLink = std::move(link);
+    StartMoving(1, std::move(opened));
 }
 
-void InteractableDoor::OnDeactivate(Callback onComplete) {
-    if (AudioSource* s = MoveSound.Get()) s->Play();
-    CoroutineLink link = CoroutineManager::Start(Move(0, std::move(onComplete)));
-    if (CoroutineManager::Has(link)) _moveLink = std::move(link);
-}
+void InteractableDoor::OnDeactivate(Callback onComplete) { StartMoving(0, std::move(onComplete)); }
 
 void InteractableDoor::OnSetActive() { Place(1); }
 void InteractableDoor::OnSetDeactive() { Place(0); }
 
 void InteractableDoor::OnStop() {
+    if (CoroutineManager::Has(_moveLink))
+        if (ParticleSystem* dust = MoveParticles.Get()) dust->Stop();
     CoroutineManager::Stop(_moveLink);
     CoroutineManager::Stop(_closeLink);
     _moveLink.clear();

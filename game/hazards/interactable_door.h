@@ -7,6 +7,7 @@
 #include "engine/core/math.h"
 #include "engine/core/routine.h"
 #include "engine/core/transform.h"
+#include "engine/render/components.h"
 #include "game/core/coroutine_manager.h"
 #include "game/hazards/interactable.h"
 
@@ -23,6 +24,7 @@ public:
         f.Add("WarnBefore", &InteractableDoor::WarnBefore);
         f.Add("MoveSound", &InteractableDoor::MoveSound);
         f.Add("WarningSound", &InteractableDoor::WarningSound);
+        f.Add("MoveParticles", &InteractableDoor::MoveParticles);
     }
 
     Ref<Transform> Leaf;       // the moving part; without one nothing moves
@@ -32,6 +34,7 @@ public:
     float WarnBefore = 1.5f;   // seconds of warning before a shut by itself
     Ref<AudioSource> MoveSound;
     Ref<AudioSource> WarningSound;
+    Ref<ParticleSystem> MoveParticles;  // dust and sparks while the leaf moves
 
     void Awake() override;
     void OnDisable() override;
@@ -53,6 +56,7 @@ private:
     Routine Move(float target, Callback onComplete);
     Routine CloseLater();
     void Place(float openness);
+    void StartMoving(float target, Callback onComplete);
 
     Vec3 _closed{0, 0, 0};
     bool _haveClosed = false;
