@@ -82,10 +82,9 @@ void ActivatableTrigger::OnDeath(Activatable* a) {
 
 void ActivatableTrigger::Activate() {
     _fired = true;
-    // A copy: an activation may destroy an activatable, and with it shorten the list.
-    const std::vector<Ref<Activatable>> list = _activatables;
-    for (const Ref<Activatable>& a : list)
-        if (Activatable* live = a.Get()) live->Activate();
+    // Destruction is deferred, so no activation shortens the list under this loop.
+    for (size_t i = 0; i < _activatables.size(); ++i)
+        if (Activatable* live = _activatables[i].Get()) live->Activate();
     if (!Multiple) SetEnabled(false);
 }
 
@@ -186,9 +185,8 @@ void ActivatablePrepareTriggerArea::EndPrepare() {
 }
 
 void ActivatablePrepareTriggerArea::Activate() {
-    const std::vector<Ref<ActivatablePrepare>> list = _activatables;
-    for (const Ref<ActivatablePrepare>& a : list)
-        if (ActivatablePrepare* live = a.Get()) live->Activate();
+    for (size_t i = 0; i < _activatables.size(); ++i)
+        if (ActivatablePrepare* live = _activatables[i].Get()) live->Activate();
     if (Single) gameObject()->SetActive(false);
 }
 

@@ -168,9 +168,8 @@ void InteractableGroup::Request(bool activate, Callback onCompleted) {
     _onCompleted = std::move(onCompleted);
     const uint64_t request = ++_request;
     const InteractableState wanted = activate ? InteractableState::Activated : InteractableState::Deactivated;
-    const std::vector<Ref<Interactable>> members = _interactables;
-    for (const Ref<Interactable>& m : members) {
-        Interactable* live = m.Get();
+    for (size_t i = 0; i < _interactables.size(); ++i) {
+        Interactable* live = _interactables[i].Get();
         if (!live) continue;
         Callback check = BindWeak(_owner, [this, wanted, request] { Check(wanted, request); });
         if (activate) {

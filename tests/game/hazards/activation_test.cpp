@@ -192,6 +192,29 @@ TEST(ActivatablePrepareTriggerArea, LeftAloneItCoolsToTheEnd) {
     EXPECT_EQ(bomb->fired, 0);
 }
 
+// A warm-up under way belongs to its area: switched off, the area neither finishes it nor sets
+// anything off later.
+TEST(ActivatablePrepareTriggerArea, SwitchedOffMidWarmUpSetsNothingOff) {
+    HazardWorld world;
+    auto roots = world.Build(R"({"objects": [
+        {"id": "bomb", "name": "Bomb", "components": [{"type": "RecordingPrepare"}]},
+        {"name": "Area", "components": [
+            {"type": "BoxCollider2D", "size": [4, 4], "isTrigger": true},
+            {"type": "ActivatablePrepareTriggerArea", "_activatables": ["#bomb"], "FrontPrepareDuration": 1}]}
+    ]})");
+    ASSERT_EQ(roots.size(), 2u);
+    auto* bomb = Named(roots, "Bomb")->GetComponent<RecordingPrepare>();
+    auto* area = Named(roots, "Area")->GetComponent<ActivatablePrepareTriggerArea>();
+    Rigidbody2D* craft = RowBody({0, 0}, 1);
+    world.Frames(20);
+    ASSERT_EQ(bomb->begun, 1);
+    area->SetEnabled(false);
+    world.Frames(100);
+    EXPECT_EQ(bomb->fired, 0);
+    EXPECT_LT(area->Progress(), 0.5f);
+    (void)craft;
+}
+
 // Alternatives: with one alternative a slot always chooses it, its sign off until the controller
 // fires; an empty slot chooses nothing, with a warning; the choice follows the seed.
 TEST(RandomActivatableController, ChoosesPerSlot) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/gameobject.h"
@@ -9,6 +10,7 @@
 #include "game/autopilot/autopilot_service.h"
 #include "game/autopilot/level_flight.h"
 #include "game/hazards/interactable_door.h"
+#include "game/level/level_route.h"
 #include "support/test_world.h"
 
 namespace tf {
@@ -62,6 +64,35 @@ TEST(HatchShaft, AutopilotWaitsForEachHatchAndWinsWithThreeStars) {
     EXPECT_FLOAT_EQ(w.lowerOpenness, 1) << "went past the lower hatch only while it was fully open";
     std::printf("Moon5: upper hatch open at %.2f s, held %d + %d frames, won in %.1f s\n", w.upperOpenedAt,
                 w.heldUpper, w.heldLower, r.duration);
+}
+
+// Skipping the switch: the upper hatch never opens, and the craft waits above it, unhurt, instead
+// of flying into it.
+TEST(HatchShaft, WithoutTheSwitchTheCraftWaitsAboveTheShutHatch) {
+    FlightRequest rq;
+    rq.scene = "Moon5";
+    rq.seconds = 40;
+    rq.afterLoad = [](Runtime&) {
+        LevelRoute* route = FindObjectOfType<LevelRoute>();
+        ASSERT_NE(route, nullptr);
+        ASSERT_EQ(route->Waypoints.size(), 8u);
+        route->Waypoints.erase(route->Waypoints.begin() + 3);  // the niche
+        for (RouteWait& wait : route->Waits) --wait.Waypoint;
+    };
+    float lowest = 1e9f;
+    bool holding = false;
+    rq.afterFrame = [&](Runtime& rt, uint64_t) {
+        if (GameObject* player = GameObject::FindWithTag("Player"))
+            lowest = std::min(lowest, player->transform()->position().y);
+        if (auto* pilot = rt.GetService<AutopilotService>()) holding = pilot->Pilot().Holding();
+    };
+    const FlightReport r = FlyLevel(rq);
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.outcome, "none");
+    EXPECT_TRUE(holding) << "still waiting at the end";
+    EXPECT_EQ(r.waypoint, 3u) << "at the waypoint over the upper hatch";
+    EXPECT_GT(lowest, -13.0f + 0.3f) << "never went down through the shut hatch";
+    EXPECT_DOUBLE_EQ(r.HealthPercent(), 100.0);
 }
 
 }  // namespace
