@@ -47,7 +47,7 @@ struct HazardScene {
     PhysicsWorld2D* world = nullptr;
     std::vector<BenchCharge*> charges;
 
-    explicit HazardScene(bool firing) {
+    HazardScene(bool firing, bool lamps) {
         Log::SetEchoToStderr(false);
         std::string error;
         rt.Init(&error);
@@ -63,7 +63,10 @@ struct HazardScene {
         for (int i = 0; i < (firing ? 4 : 5); ++i) {
             GameObject* wall = GameObject::Create("Wall");
             wall->transform()->SetPosition({wallAt[i], 0});
-            wall->AddComponent<BoxCollider2D>()->SetSize(wallSize[i]);
+            auto* box = wall->AddComponent<BoxCollider2D>();
+            box->SetSize(wallSize[i]);
+            box->SetBounciness(1);
+            box->SetFriction(0);
         }
         for (int i = 0; i < kHazards; ++i) {
             GameObject* h = GameObject::Create("Hazard");
@@ -82,7 +85,7 @@ struct HazardScene {
             t->SetActive(true);
         }
         std::vector<InteractableDoor*> doors;
-        for (int i = 0; i < kDoors; ++i) {
+        for (int i = 0; i < (lamps ? kDoors : 0); ++i) {
             GameObject* d = GameObject::Create("Door");
             d->SetActive(false);
             d->transform()->SetPosition({-20.0f + 8.0f * static_cast<float>(i), 14, 0});
@@ -97,7 +100,7 @@ struct HazardScene {
             d->SetActive(true);
             (void)timer;
         }
-        for (int i = 0; i < kLamps; ++i) {
+        for (int i = 0; i < (lamps ? kLamps : 0); ++i) {
             GameObject* l = GameObject::Create("Lamp");
             l->SetActive(false);
             l->transform()->SetPosition({-22.0f + 2.2f * static_cast<float>(i), 15, 0});
@@ -127,7 +130,10 @@ struct HazardScene {
             for (int k = 0; k < 3; ++k) {
                 GameObject* part = GameObject::Create("Part", b->transform());
                 part->transform()->SetLocalPosition({0.3f * static_cast<float>(k - 1), 0, 0});
-                part->AddComponent<CircleCollider2D>()->SetRadius(0.2f);
+                auto* circle = part->AddComponent<CircleCollider2D>();
+                circle->SetRadius(0.2f);
+                circle->SetBounciness(1);  // they keep flying through the triggers
+                circle->SetFriction(0);
             }
             b->SetActive(true);
             rb->SetVelocity({std::sin(static_cast<float>(i)) * 6.0f, std::cos(static_cast<float>(i) * 1.3f) * 6.0f});
@@ -148,11 +154,11 @@ struct HazardScene {
     }
 };
 
-void Run(benchmark::State& state, bool firing) {
+void Run(benchmark::State& state, bool firing, bool lamps = true) {
     double frames = 0, box2d = 0;
     long allocations = 0, fired = 0;
     for (auto _ : state) {
-        HazardScene scene(firing);
+        HazardScene scene(firing, lamps);
         for (int i = 0; i < kWarmUp; ++i) scene.rt.Frame(kDt);
         const long before = scene.Fired();
         bench::ResetAllocations();
@@ -179,8 +185,11 @@ void Run(benchmark::State& state, bool firing) {
 
 void Hazards_ArmedIdle(benchmark::State& state) { Run(state, false); }
 void Hazards_ArmedFiring(benchmark::State& state) { Run(state, true); }
+// The triggers alone, without the doors and lamps: what the firing itself costs and allocates.
+void Hazards_TriggersFiring(benchmark::State& state) { Run(state, true, false); }
 BENCHMARK(Hazards_ArmedIdle)->Name("Hazards/ArmedIdle")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Hazards_ArmedFiring)->Name("Hazards/ArmedFiring")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Hazards_TriggersFiring)->Name("Hazards/TriggersFiring")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace tf
