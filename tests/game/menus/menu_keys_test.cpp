@@ -392,6 +392,54 @@ TEST_P(FlightKeys, PauseAndRestart) {
     ui.world.rt.sceneLoaded.Remove(id);
 }
 
+// A new player pauses while Moon1's control tutorial is up: the tutorial (drawn above the in-game
+// screens) steps aside for the pause panel, whose Resume has the focus and takes a touch; resuming
+// brings the tutorial back where it was, and its Next goes on paging.
+TEST_P(FlightKeys, ANewPlayerPausesDuringTheTutorial) {
+    test::TempDataFolder folder;
+    InputSession::Reset();
+    UiFocus::Reset();
+    test::UiWorld ui(1280, 720, test::ContentDir());
+    Player p(ui, GetParam());
+    ASSERT_TRUE(ui.world.rt.LoadSceneNow("Moon1"));
+    p.Wait(1.0f);
+    auto tutorials = FindObjectsOfType<ControlTutorial>();
+    ASSERT_EQ(tutorials.size(), 1u) << "Moon1 teaches the controls to a new player";
+    ControlTutorial* tutorial = tutorials.front();
+    Button* next = tutorial->NextButton.Get();
+    ASSERT_NE(next, nullptr);
+    auto takesTouch = [](Selectable* s) {
+        Canvas::LayoutAll();
+        auto* rt = s->rectTransform();
+        return Canvas::RaycastAll((rt->ScreenMin() + rt->ScreenMax()) * 0.5f).selectable == s;
+    };
+    ASSERT_TRUE(takesTouch(next));
+    auto* ingame = FindObjectsOfType<LayersManager>().front()->GetLayer<IngameMenuLayer>();
+    ASSERT_NE(ingame, nullptr);
+    PausePanel* pause = ingame->PausePanel.Get();
+    ASSERT_NE(pause, nullptr);
+
+    p.Do(Act::Pause);
+    p.Wait(1.0f);
+    ASSERT_EQ(pause->State(), PanelState::Opened);
+    EXPECT_EQ(UiFocus::Current(), pause->ResumeButton.Get()) << NameOf(UiFocus::Current());
+    EXPECT_TRUE(takesTouch(pause->ResumeButton.Get()));
+    EXPECT_FALSE(Player::Pressable().count(next)) << "the tutorial's Next is still in play while paused";
+    EXPECT_TRUE(p.ReachAll("pause over the tutorial"));
+
+    p.Do(Act::Pause);
+    p.Wait(1.5f);
+    EXPECT_EQ(pause->State(), PanelState::Closed);
+    EXPECT_FALSE(GamePauseManager::IsPause());
+    ASSERT_TRUE(takesTouch(next)) << "the tutorial did not come back";
+    const int screen = tutorial->ScreenNum();
+    // The focus falls back on the tutorial's only control: Enter (A) pages on.
+    EXPECT_EQ(UiFocus::Current(), next) << NameOf(UiFocus::Current());
+    p.Do(Act::Submit);
+    p.Wait(1.0f);
+    EXPECT_EQ(tutorial->ScreenNum(), screen + 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, FlightKeys, ::testing::Values(Device::Keyboard, Device::Gamepad),
                          [](const auto& p) { return p.param == Device::Keyboard ? "Keyboard" : "Gamepad"; });
 
