@@ -10,6 +10,25 @@ InputState& Input::State() {
     return state;
 }
 
+namespace {
+RumbleDevice*& Rumbler() {
+    static RumbleDevice* device = nullptr;
+    return device;
+}
+}  // namespace
+
+void Input::SetRumbleDevice(RumbleDevice* device) { Rumbler() = device; }
+RumbleDevice* Input::GetRumbleDevice() { return Rumbler(); }
+bool Input::CanRumble() { return Rumbler() && Rumbler()->CanRumble(); }
+
+void Input::Rumble(float low, float high, float seconds) {
+    RumbleDevice* d = Rumbler();
+    if (!d || !(seconds > 0)) return;
+    auto unit = [](float v) { return v > 0 ? (v < 1 ? v : 1.0f) : 0.0f; };  // NaN reads as 0
+    // A few seconds at most: a pad left shaking by a bad value is worse than a short one.
+    d->Rumble(unit(low), unit(high), seconds < 5 ? seconds : 5.0f);
+}
+
 InputSession& InputSession::Get() {
     static InputSession session;
     return session;

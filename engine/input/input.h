@@ -23,6 +23,16 @@ namespace tf {
 
 class SdlInputAdapter;
 
+// Something that can shake in the player's hands: the open gamepads (through SDL), or a test's
+// stand-in.
+class RumbleDevice {
+public:
+    virtual ~RumbleDevice() = default;
+    virtual bool CanRumble() const = 0;
+    // Strengths 0 to 1 for the low- and high-frequency motors, for `seconds`.
+    virtual void Rumble(float low, float high, float seconds) = 0;
+};
+
 class Input {
 public:
     static bool GetButton(std::string_view name) { return State().GetButton(name); }
@@ -35,6 +45,13 @@ public:
     static const std::vector<PointerEvent>& PointerEvents() { return State().PointerEvents(); }
     static std::vector<Pointer> Pointers() { return State().Pointers(); }
     static InputState& State();
+    // Rumbles every open pad that can (strengths are clamped to 0..1); nothing without one.
+    static void Rumble(float low, float high, float seconds);
+    // Some open pad can rumble.
+    static bool CanRumble();
+    // Where rumbles go (null: nowhere). The SDL devices set themselves while attached.
+    static void SetRumbleDevice(RumbleDevice* device);
+    static RumbleDevice* GetRumbleDevice();
     // Raised once per frame right after sampling, with that frame's pointer events.
     static Event<const std::vector<PointerEvent>&>& PointersSampled();
 };

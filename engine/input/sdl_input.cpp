@@ -150,13 +150,29 @@ SdlInputAdapter::SdlInputAdapter(InputState& state, bool openGamepads) : _state(
             Log::Warning(std::string("Gamepads unavailable: ") + SDL_GetError());
     }
     _listener = AddSdlEventListener([this](const SDL_Event& e) { OnEvent(e); });
+    if (_gamepads) Input::SetRumbleDevice(this);
 }
 
 SdlInputAdapter::~SdlInputAdapter() {
     RemoveSdlEventListener(_listener);
+    if (Input::GetRumbleDevice() == this) Input::SetRumbleDevice(nullptr);
     for (auto& [id, pad] : _pads) SDL_GameControllerClose(pad);
     _pads.clear();
     if (_gamepads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+bool SdlInputAdapter::CanRumble() const {
+    for (const auto& [id, pad] : _pads)
+        if (SDL_GameControllerHasRumble(pad)) return true;
+    return false;
+}
+
+void SdlInputAdapter::Rumble(float low, float high, float seconds) {
+    const auto strength = [](float v) { return static_cast<Uint16>(v * 65535.0f + 0.5f); };
+    const auto ms = static_cast<Uint32>(seconds * 1000.0f + 0.5f);
+    for (const auto& [id, pad] : _pads)
+        if (SDL_GameControllerHasRumble(pad) && SDL_GameControllerRumble(pad, strength(low), strength(high), ms) != 0)
+            Log::Warning(std::string("Gamepad rumble failed: ") + SDL_GetError());
 }
 
 void SdlInputAdapter::OnEvent(const SDL_Event& e) {

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "engine/input/input.h"
 #include "engine/input/input_state.h"
 
 struct _SDL_GameController;
@@ -14,14 +15,18 @@ namespace tf {
 // One event; usable without a listener (tests feed made-up events).
 void FeedSdlEvent(InputState& state, const SDL_Event& event);
 
-class SdlInputAdapter {
+class SdlInputAdapter : public RumbleDevice {
 public:
     // Listens until destroyed. With openGamepads the game-controller subsystem is started and
     // pads are opened as they are plugged in (needs SDL; headless runs leave it off).
     explicit SdlInputAdapter(InputState& state, bool openGamepads = true);
-    ~SdlInputAdapter();
+    ~SdlInputAdapter() override;
     SdlInputAdapter(const SdlInputAdapter&) = delete;
     SdlInputAdapter& operator=(const SdlInputAdapter&) = delete;
+
+    // Rumble on the open pads that have motors (SDL_GameControllerRumble).
+    bool CanRumble() const override;
+    void Rumble(float low, float high, float seconds) override;
 
 private:
     void OnEvent(const SDL_Event& event);

@@ -16,6 +16,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
+#include "engine/platform/display.h"
 #include "engine/platform/sdl_events.h"
 #include "engine/platform/stop_signal.h"
 #include "engine/render/components.h"
@@ -182,7 +183,8 @@ int RunWindow(const AppOptions& options, Runtime& rt) {
     WindowOptions w;
     w.width = options.sizeGiven ? options.width : 1280;
     w.height = options.sizeGiven ? options.height : 720;
-    w.fullscreen = options.fullscreen;
+    // The command line's --fullscreen holds for this run; otherwise the player's setting.
+    w.fullscreen = options.fullscreen || Display::Wanted();
     auto backend = CreateWindowBackend(w);
     if (!backend) {
         std::fprintf(stderr, "thrustfall: no window could be opened (try --headless)\n");

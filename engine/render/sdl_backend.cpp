@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
+#include "engine/platform/display.h"
 #include "engine/platform/sdl_events.h"
 #include "engine/render/backend.h"
 
@@ -46,8 +47,12 @@ public:
     SdlBackend(BackendKind kind, SDL_Window* window, SDL_Renderer* renderer, SDL_Surface* target)
         : _kind(kind), _window(window), _renderer(renderer), _target(target) {
         UpdateSize();
+        if (_window)
+            Display::Attach([this](bool on) { return SetFullscreen(on); },
+                            (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0);
     }
     ~SdlBackend() override {
+        if (_window) Display::Detach();
         for (SDL_Texture* t : _textures)
             if (t) SDL_DestroyTexture(t);
         if (_renderer) SDL_DestroyRenderer(_renderer);
@@ -166,7 +171,19 @@ public:
             }
             DispatchSdlEvent(e);
         }
+        // Without a window manager a mode switch may resize the window with no event: the
+        // picture follows the real size every frame.
+        UpdateSize();
         return !_quit;
+    }
+
+    bool SetFullscreen(bool on) {
+        if (SDL_SetWindowFullscreen(_window, on ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u) != 0) {
+            Log::Warning(std::string("window mode: ") + SDL_GetError());
+            return false;
+        }
+        UpdateSize();
+        return true;
     }
 
     bool Resize(int width, int height) override {

@@ -27,6 +27,7 @@ const std::vector<std::string>& AchievementsManager::ReservedPreferenceKeys() {
     static const std::vector<std::string> keys = {
         GameSettings::MusicVolumeKey,   GameSettings::SoundVolumeKey, GameSettings::UISoundVolumeKey,
         GameSettings::InverseControlKey, GameSettings::LanguageKey,   GameSettings::TrackingKey,
+        GameSettings::FullscreenKey,     GameSettings::VibrationKey,
         MainMenuStarter::LanguageInitedKey, "tutorial_complete",      "social_auth",
         "input_hints_complete"};
     return keys;

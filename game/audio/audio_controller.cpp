@@ -42,16 +42,23 @@ void AudioController::SetSources(std::vector<AudioSource*> sources) {
 }
 
 void AudioController::SubscribeChannel() {
-    if (_channelEvent) _channelEvent->Remove(this, &AudioController::OnChannelChanged);
-    EnableSounds(SoundChannels::IsOn(_audioType));
-    _channelEvent = SoundChannels::Changed(_audioType);
-    if (_channelEvent) _channelEvent->Add(this, &AudioController::OnChannelChanged);
+    SoundChannels::Unsubscribe(_channelType, _channelLink);
+    _channelType = _audioType;
+    _channelLink = SoundChannels::Subscribe(_audioType, this, [this](float v) { OnChannelChanged(v); });
+    _channelSubscribed = true;
+    OnChannelChanged(SoundChannels::Volume(_audioType));
+}
+
+void AudioController::OnChannelChanged(float volume) {
+    _channelVolume = volume;
+    EnableSounds(volume > 0);
+    ApplyVolumes();
 }
 
 void AudioController::SetAudioType(SoundType type) {
     if (type == _audioType) return;
     _audioType = type;
-    if (_channelEvent) SubscribeChannel();  // only once subscribed before the first frame
+    if (_channelSubscribed) SubscribeChannel();  // only once subscribed before the first frame
 }
 
 void AudioController::SetUnscaledTime(bool value) {
@@ -72,9 +79,9 @@ void AudioController::SetUnscaledTime(bool value) {
 void AudioController::OnDestroy() {
     if (_timeSubscribed) AudioPauseEvents::TimeScaleChanged().Remove(this, &AudioController::OnTimeScaleChanged);
     if (_pauseSubscribed) AudioPauseEvents::Paused().Remove(this, &AudioController::OnPaused);
-    if (_channelEvent) _channelEvent->Remove(this, &AudioController::OnChannelChanged);
-    _timeSubscribed = _pauseSubscribed = false;
-    _channelEvent = nullptr;
+    SoundChannels::Unsubscribe(_channelType, _channelLink);
+    _timeSubscribed = _pauseSubscribed = _channelSubscribed = false;
+    _channelLink = 0;
 }
 
 void AudioController::SetVolume(float value) {
@@ -89,7 +96,7 @@ void AudioController::SetPitch(float value) {
 
 void AudioController::ApplyVolumes() {
     for (size_t i = 0; i < _audioSources.size() && i < _defaultVolumes.size(); ++i)
-        if (AudioSource* s = _audioSources[i].Get()) s->SetVolume(_defaultVolumes[i] * _volume * _masterVolume);
+        if (AudioSource* s = _audioSources[i].Get()) s->SetVolume(_defaultVolumes[i] * _volume * _masterVolume * _channelVolume);
 }
 
 void AudioController::ApplyPitches() {
@@ -103,7 +110,7 @@ void AudioController::Set(float volume, float pitch) {
     for (const auto& r : _audioSources) {
         if (AudioSource* s = r.Get()) {
             s->SetPitch(_masterPitch * pitch);
-            s->SetVolume(_masterVolume * volume);
+            s->SetVolume(_masterVolume * volume * _channelVolume);
         }
     }
 }

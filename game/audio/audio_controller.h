@@ -1,6 +1,6 @@
 #pragma once
 // A group of a scene's audio sources under one volume and pitch, following the time scale and
-// their channel's switch. On scaled time the sources slow to silence with the game but are not
+// their channel's level. On scaled time the sources slow to silence with the game but are not
 // paused (unless the controller was switched back from real time, which also listens to the pause).
 #include <vector>
 
@@ -41,7 +41,7 @@ private:
     void SubscribeChannel();
     void OnTimeScaleChanged(float scale);
     void OnPaused(bool paused);
-    void OnChannelChanged(bool on) { EnableSounds(on); }
+    void OnChannelChanged(float volume);
 
     std::vector<float> _defaultVolumes;
     std::vector<float> _defaultPitches;
@@ -49,6 +49,7 @@ private:
     float _masterVolume = 1;
     float _volume = 1;
     float _pitch = 1;
+    float _channelVolume = 1;
     std::vector<Ref<AudioSource>> _audioSources;
     SoundType _audioType = SoundType::Sound;
     bool _unscaleTime = false;
@@ -56,7 +57,9 @@ private:
     bool _awake = false;
     bool _timeSubscribed = false;
     bool _pauseSubscribed = false;
-    Event<bool>* _channelEvent = nullptr;
+    HandlerId _channelLink = 0;
+    SoundType _channelType = SoundType::None;
+    bool _channelSubscribed = false;
 };
 
 }  // namespace tf

@@ -1,5 +1,6 @@
 #include "game/audio/audio_manager.h"
 
+#include <iterator>
 #include <utility>
 
 #include "engine/core/gameobject.h"
@@ -57,8 +58,13 @@ void ManagedAudioSource::SetMasterPitch(float value) {
     _masterPitch = value;
     ApplyPitch();
 }
+void ManagedAudioSource::SetChannelVolume(float value) {
+    _channelVolume = value;
+    Mute(value <= 0);
+    ApplyVolume();
+}
 void ManagedAudioSource::ApplyVolume() {
-    if (AudioSource* s = _audioSource.Get()) s->SetVolume(_defaultVolume * _masterVolume);
+    if (AudioSource* s = _audioSource.Get()) s->SetVolume(_defaultVolume * _masterVolume * _channelVolume);
 }
 void ManagedAudioSource::ApplyPitch() {
     if (AudioSource* s = _audioSource.Get()) s->SetPitch(_defaultPitch * _masterPitch);
@@ -73,7 +79,7 @@ ManagedAudioSource* AudioManager::PlaySound(ClipPtr audioClip, float volume, boo
     if (!manager) return nullptr;
     ManagedAudioSource* source = manager->TakeSource();
     if (!source) return nullptr;
-    source->Mute(!SoundChannels::IsOn(audioType));
+    source->SetChannelVolume(SoundChannels::Volume(audioType));
     source->Play(std::move(audioClip), volume, loop, audioType, unscaledTime);
     return source;
 }
@@ -90,9 +96,11 @@ ManagedAudioSource* AudioManager::TakeSource() {
 void AudioManager::Initialize() {
     if (_initialized) return;
     _initialized = true;
-    GameSettings::MusicVolumeChanged.Add(this, &AudioManager::OnMusicChanged);
-    GameSettings::SoundVolumeChanged.Add(this, &AudioManager::OnSoundChanged);
-    GameSettings::UISoundVolumeChanged.Add(this, &AudioManager::OnUIChanged);
+    const SoundType channels[] = {SoundType::Music, SoundType::Sound, SoundType::UI};
+    for (size_t i = 0; i < std::size(channels); ++i) {
+        const SoundType type = channels[i];
+        _channelLinks[i] = SoundChannels::Subscribe(type, this, [this, type](float v) { OnChannelChanged(type, v); });
+    }
     AudioPauseEvents::Paused().Add(this, &AudioManager::OnPaused);
     AudioPauseEvents::TimeScaleChanged().Add(this, &AudioManager::OnTimeScaleChanged);
 }
@@ -107,9 +115,8 @@ void AudioManager::OnDisable() {
 
 void AudioManager::OnDestroy() {
     if (_initialized) {
-        GameSettings::MusicVolumeChanged.Remove(this, &AudioManager::OnMusicChanged);
-        GameSettings::SoundVolumeChanged.Remove(this, &AudioManager::OnSoundChanged);
-        GameSettings::UISoundVolumeChanged.Remove(this, &AudioManager::OnUIChanged);
+        const SoundType channels[] = {SoundType::Music, SoundType::Sound, SoundType::UI};
+        for (size_t i = 0; i < std::size(channels); ++i) SoundChannels::Unsubscribe(channels[i], _channelLinks[i]);
         AudioPauseEvents::Paused().Remove(this, &AudioManager::OnPaused);
         AudioPauseEvents::TimeScaleChanged().Remove(this, &AudioManager::OnTimeScaleChanged);
         // The sources were components of this object and die with it.
@@ -119,9 +126,9 @@ void AudioManager::OnDestroy() {
     MonoSingleton<AudioManager>::OnDestroy();
 }
 
-void AudioManager::OnChannelChanged(SoundType type, bool on) {
+void AudioManager::OnChannelChanged(SoundType type, float volume) {
     for (auto& s : _sources)
-        if (s->AudioType == type) s->Mute(!on);
+        if (s->AudioType == type) s->SetChannelVolume(volume);
 }
 
 void AudioManager::OnPaused(bool paused) {

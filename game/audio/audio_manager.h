@@ -1,6 +1,6 @@
 #pragma once
 // One-shot and looping clips played on a growing set of reusable sources that live on the
-// manager's object for the whole run. Sources follow their channel's switch, the game's pause and
+// manager's object for the whole run. Sources follow their channel's level, the game's pause and
 // its time scale; a scene load stops them all.
 #include <memory>
 #include <vector>
@@ -32,6 +32,9 @@ public:
     void SetMasterVolume(float value);
     float MasterPitch() const { return _masterPitch; }
     void SetMasterPitch(float value);
+    // The channel's level from the settings (silent mutes).
+    float ChannelVolume() const { return _channelVolume; }
+    void SetChannelVolume(float value);
 
     AudioSource* Source() const { return _audioSource.Get(); }
 
@@ -46,6 +49,7 @@ private:
     float _defaultPitch = 1;
     float _masterVolume = 1;
     float _masterPitch = 1;
+    float _channelVolume = 1;
     Ref<AudioSource> _audioSource;
 };
 
@@ -70,10 +74,7 @@ protected:
 
 private:
     ManagedAudioSource* TakeSource();
-    void OnChannelChanged(SoundType type, bool on);
-    void OnMusicChanged(bool on) { OnChannelChanged(SoundType::Music, on); }
-    void OnSoundChanged(bool on) { OnChannelChanged(SoundType::Sound, on); }
-    void OnUIChanged(bool on) { OnChannelChanged(SoundType::UI, on); }
+    void OnChannelChanged(SoundType type, float volume);
     void OnPaused(bool paused);
     void OnTimeScaleChanged(float scale);
     void OnSceneLoaded(Scene& scene);
@@ -81,6 +82,7 @@ private:
     static inline std::vector<std::unique_ptr<ManagedAudioSource>> _sources;
     static inline float _timeScale = 1;
     bool _initialized = false;
+    HandlerId _channelLinks[3] = {0, 0, 0};
 };
 
 // A clip a designer attaches to an object and wires to an event.

@@ -52,7 +52,7 @@ void AudioSourceController::SetAudioSource(AudioSource* source) {
     if (source) {
         _startVolume = source->volume();
         _startPitch = source->pitch();
-        source->SetMute(!SoundChannels::IsOn(_audioType));
+        source->SetMute(_channelVolume <= 0);
     }
 }
 
@@ -67,14 +67,17 @@ void AudioSourceController::UnsubscribeTime() {
 }
 
 void AudioSourceController::SubscribeChannel() {
-    if (AudioSource* s = _audioSource.Get()) s->SetMute(!SoundChannels::IsOn(_audioType));
-    _channelEvent = SoundChannels::Changed(_audioType);
-    if (_channelEvent) _channelEvent->Add(this, &AudioSourceController::OnChannelChanged);
+    _channelType = _audioType;
+    _channelLink = SoundChannels::Subscribe(_audioType, this, [this](float v) { OnChannelChanged(v); });
+    _channelVolume = SoundChannels::Volume(_audioType);
+    if (AudioSource* s = _audioSource.Get()) s->SetMute(_channelVolume <= 0);
+    // Full level leaves the authored volume alone until the first play.
+    if (_channelVolume < 1) ApplyVolume();
 }
 
 void AudioSourceController::UnsubscribeChannel() {
-    if (_channelEvent) _channelEvent->Remove(this, &AudioSourceController::OnChannelChanged);
-    _channelEvent = nullptr;
+    SoundChannels::Unsubscribe(_channelType, _channelLink);
+    _channelLink = 0;
 }
 
 void AudioSourceController::SetAudioType(SoundType type) {
@@ -139,7 +142,7 @@ void AudioSourceController::SetPitch(float value) {
 
 void AudioSourceController::ApplyVolume() {
     if (AudioSource* s = _audioSource.Get())
-        s->SetVolume(_startVolume * _volumeMultiplier * _volume * _masterVolume);
+        s->SetVolume(_startVolume * _volumeMultiplier * _volume * _masterVolume * _channelVolume);
 }
 
 void AudioSourceController::ApplyPitch() {
@@ -163,8 +166,10 @@ void AudioSourceController::OnPaused(bool paused) {
     }
 }
 
-void AudioSourceController::OnChannelChanged(bool on) {
-    if (AudioSource* s = _audioSource.Get()) s->SetMute(!on);
+void AudioSourceController::OnChannelChanged(float volume) {
+    _channelVolume = volume;
+    if (AudioSource* s = _audioSource.Get()) s->SetMute(volume <= 0);
+    ApplyVolume();
 }
 
 TF_REGISTER_COMPONENT(AudioSourceController);

@@ -44,7 +44,7 @@ public:
     bool UnscaledTime() const { return _unscaleTime; }
     void SetUnscaledTime(bool value);
     SoundType AudioType() const { return _audioType; }
-    // Moves the channel subscription and applies the new channel's switch.
+    // Moves the channel subscription and applies the new channel's level.
     void SetAudioType(SoundType type);
     // Takes another source (for controllers made in code) and reads its authored values.
     void SetAudioSource(AudioSource* source);
@@ -64,7 +64,7 @@ private:
     void UnsubscribeChannel();
     void OnTimeScaleChanged(float scale);
     void OnPaused(bool paused);
-    void OnChannelChanged(bool on);
+    void OnChannelChanged(float volume);
 
     CoroutineLink _coroutineLink;
     float _startVolume = 1;
@@ -75,12 +75,14 @@ private:
     float _masterPitch = 1;
     float _volumeMultiplier = 1;
     float _pitchMultiplier = 1;
+    float _channelVolume = 1;
     Ref<AudioSource> _audioSource;
     AudioSourceRandomData* _randomData = nullptr;
     SoundType _audioType = SoundType::Sound;
     bool _unscaleTime = false;
     bool _awake = false;
-    Event<bool>* _channelEvent = nullptr;
+    HandlerId _channelLink = 0;
+    SoundType _channelType = SoundType::None;
 };
 
 // Effect power mapped through a curve onto a controller's volume (a hazard's hum, a wind's howl).

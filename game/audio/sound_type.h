@@ -1,6 +1,8 @@
 #pragma once
-// The three switchable channels every sound belongs to, and their switches in the settings.
+// The three channels every sound belongs to, and their levels in the settings: music and game
+// sounds have a volume from 0 to 1, interface sounds a switch (1 or 0).
 #include <cstdint>
+#include <functional>
 
 #include "engine/core/event.h"
 #include "engine/core/fields.h"
@@ -13,10 +15,14 @@ TF_ENUM_NAMES(SoundType, {"None", SoundType::None}, {"Music", SoundType::Music},
 
 class SoundChannels {
 public:
-    // The channel's switch; None has none and is always on.
-    static bool IsOn(SoundType type);
-    // The switch's change event; null for None.
-    static Event<bool>* Changed(SoundType type);
+    // The channel's level, 0 to 1; None is always at full.
+    static float Volume(SoundType type);
+    // Heard at all (a silent channel mutes its sources).
+    static bool IsOn(SoundType type) { return Volume(type) > 0; }
+    // Calls `onVolume` with the channel's new level whenever the player changes it, bound weakly to
+    // `owner`. Returns the link for Unsubscribe (0 for None, which never changes).
+    static HandlerId Subscribe(SoundType type, Object* owner, std::function<void(float)> onVolume);
+    static void Unsubscribe(SoundType type, HandlerId link);
 };
 
 }  // namespace tf

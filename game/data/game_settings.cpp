@@ -1,20 +1,35 @@
 #include "game/data/game_settings.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <optional>
 #include <string>
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
+#include "engine/platform/display.h"
 
 namespace tf {
 
 namespace {
 const bool kApplyBindingsAtStartup [[maybe_unused]] = [] {
     Application::AddStartupHook(&GameSettings::ApplyBindings);
+    // The window opens in the player's display mode.
+    Application::AddStartupHook([] { Display::SetFullscreen(GameSettings::Fullscreen()); });
     return true;
 }();
+}  // namespace
+
+namespace {
+// A stored value as a warning shows it, whatever its kind.
+std::string Described(IStorage& storage, const char* key) {
+    // A kind that is not stored reads as the default, so two different defaults tell the kind.
+    if (storage.GetInt(key, 1) == storage.GetInt(key, 2)) return std::to_string(storage.GetInt(key, 0));
+    if (storage.GetFloat(key, 1) == storage.GetFloat(key, 2)) return std::to_string(storage.GetFloat(key, 0));
+    return "\"" + storage.GetString(key, "") + "\"";
+}
 }  // namespace
 
 IStorage& GameSettings::Storage() {
@@ -30,10 +45,64 @@ void GameSettings::WriteBool(const char* key, bool def, bool value, Event<bool>&
     changed.Raise(value);
 }
 
-bool GameSettings::MusicVolume() { return Storage().GetBool(MusicVolumeKey, true); }
-void GameSettings::SetMusicVolume(bool value) { WriteBool(MusicVolumeKey, true, value, MusicVolumeChanged); }
-bool GameSettings::SoundVolume() { return Storage().GetBool(SoundVolumeKey, true); }
-void GameSettings::SetSoundVolume(bool value) { WriteBool(SoundVolumeKey, true, value, SoundVolumeChanged); }
+float GameSettings::ReadVolume(const char* key) {
+    constexpr float kFull = 1;
+    if (!Storage().HasKey(key)) return kFull;
+    const float level = Storage().GetFloat(key, -1);
+    if (std::isfinite(level) && level >= 0 && level <= 1) return level;
+    // The on/off switch of older versions: 1 on, 0 off.
+    const int32_t old = Storage().GetInt(key, -1);
+    if (old == 0 || old == 1) return static_cast<float>(old);
+    Log::Warning(std::string("Setting ") + key + " = " + Described(Storage(), key) +
+                 " is not a volume from 0 to 1; back to full");
+    Storage().SetFloat(key, kFull);
+    Storage().Save();
+    return kFull;
+}
+
+void GameSettings::WriteVolume(const char* key, float value, Event<float>& changed) {
+    if (!std::isfinite(value)) return;
+    value = std::clamp(value, 0.0f, 1.0f);
+    const float old = ReadVolume(key);
+    Storage().SetFloat(key, value);
+    if (value == old) return;
+    Storage().Save();
+    changed.Raise(value);
+}
+
+bool GameSettings::ReadSwitch(const char* key, bool def) {
+    if (!Storage().HasKey(key)) return def;
+    const int32_t v = Storage().GetInt(key, -1);
+    if (v == 0 || v == 1) return v == 1;
+    Log::Warning(std::string("Setting ") + key + " = " + Described(Storage(), key) + " is not on (1) or off (0); back to " +
+                 (def ? "on" : "off"));
+    Storage().SetBool(key, def);
+    Storage().Save();
+    return def;
+}
+
+float GameSettings::MusicVolume() { return ReadVolume(MusicVolumeKey); }
+void GameSettings::SetMusicVolume(float value) { WriteVolume(MusicVolumeKey, value, MusicVolumeChanged); }
+float GameSettings::SoundVolume() { return ReadVolume(SoundVolumeKey); }
+void GameSettings::SetSoundVolume(float value) { WriteVolume(SoundVolumeKey, value, SoundVolumeChanged); }
+
+bool GameSettings::Fullscreen() { return ReadSwitch(FullscreenKey, false); }
+void GameSettings::SetFullscreen(bool value) {
+    const bool old = Fullscreen();
+    Storage().SetBool(FullscreenKey, value);
+    if (value == old) return;
+    Storage().Save();
+    Display::SetFullscreen(value);
+    FullscreenChanged.Raise(value);
+}
+bool GameSettings::Vibration() { return ReadSwitch(VibrationKey, true); }
+void GameSettings::SetVibration(bool value) {
+    const bool old = Vibration();
+    Storage().SetBool(VibrationKey, value);
+    if (value == old) return;
+    Storage().Save();
+    VibrationChanged.Raise(value);
+}
 bool GameSettings::UISoundVolume() { return Storage().GetBool(UISoundVolumeKey, true); }
 void GameSettings::SetUISoundVolume(bool value) { WriteBool(UISoundVolumeKey, true, value, UISoundVolumeChanged); }
 bool GameSettings::InverseControl() { return Storage().GetBool(InverseControlKey, false); }

@@ -20,13 +20,18 @@ public:
     static constexpr const char* InverseControlKey = "inverse_control";
     static constexpr const char* LanguageKey = "language";
     static constexpr const char* TrackingKey = "tracking";
+    static constexpr const char* FullscreenKey = "fullscreen";
+    static constexpr const char* VibrationKey = "vibration";
     // "key_left", "key_right", "key_pause", "key_restart": key names ("A", "Escape", "7").
     static std::string BindingKey(KeyAction action);
 
-    static bool MusicVolume();
-    static void SetMusicVolume(bool value);
-    static bool SoundVolume();
-    static void SetSoundVolume(bool value);
+    // Music and game sound levels, 0 (silent) to 1 (full). Stored as a float; an on/off switch
+    // stored by an older version reads as full (1) or silent (0). A damaged value (another kind,
+    // out of range) reads as full with a warning and is mended in the store.
+    static float MusicVolume();
+    static void SetMusicVolume(float value);
+    static float SoundVolume();
+    static void SetSoundVolume(float value);
     static bool UISoundVolume();
     static void SetUISoundVolume(bool value);
     static bool InverseControl();
@@ -35,6 +40,12 @@ public:
     static void SetLanguage(GameLanguage value);
     static TrackingCameraType TrackingType();
     static void SetTrackingType(TrackingCameraType value);
+    // The window fills the screen (desktop). Off by default.
+    static bool Fullscreen();
+    static void SetFullscreen(bool value);
+    // Pads that can rumble do so on a crash and a hard landing. On by default.
+    static bool Vibration();
+    static void SetVibration(bool value);
 
     // The keys of the bindable actions. A stored name that is unknown, a key no action may take,
     // or two actions on one key: those actions go back to their defaults with a warning, and
@@ -47,17 +58,23 @@ public:
     // Hands the bindings to the input module (at start-up and after every change).
     static void ApplyBindings();
 
-    static inline Event<bool> MusicVolumeChanged;
-    static inline Event<bool> SoundVolumeChanged;
+    static inline Event<float> MusicVolumeChanged;
+    static inline Event<float> SoundVolumeChanged;
     static inline Event<bool> UISoundVolumeChanged;
     static inline Event<bool> InverseControlChanged;
     static inline Event<GameLanguage> LanguageChanged;
     static inline Event<TrackingCameraType> TrackingChanged;
+    static inline Event<bool> FullscreenChanged;
+    static inline Event<bool> VibrationChanged;
     static inline Event<const KeyBindings&> BindingsChanged;
 
 private:
     static IStorage& Storage();
     static void WriteBool(const char* key, bool def, bool value, Event<bool>& changed);
+    static float ReadVolume(const char* key);
+    static void WriteVolume(const char* key, float value, Event<float>& changed);
+    // A stored 1 or 0; anything else is mended to the default with a warning.
+    static bool ReadSwitch(const char* key, bool def);
 };
 
 }  // namespace tf

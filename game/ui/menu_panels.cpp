@@ -1,6 +1,7 @@
 #include "game/ui/menu_panels.h"
 
 #include <cctype>
+#include <utility>
 #include <string_view>
 
 #include "engine/audio/audio_source.h"
@@ -8,6 +9,7 @@
 #include "engine/input/input.h"
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
+#include "engine/platform/display.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "game/data/game_settings.h"
@@ -38,8 +40,8 @@ void EffectPanel::OnSetClosed() {
 
 void SettingsPanel::Fields(FieldList<SettingsPanel>& f) {
     f.Inherit<EffectPanel>();
-    f.Add("MusicToggle", &SettingsPanel::MusicToggle);
-    f.Add("SoundToggle", &SettingsPanel::SoundToggle);
+    f.Add("MusicSlider", &SettingsPanel::MusicSlider);
+    f.Add("SoundSlider", &SettingsPanel::SoundSlider);
     f.Add("UISoundToggle", &SettingsPanel::UISoundToggle);
     f.Add("InverseControl", &SettingsPanel::InverseControl);
     f.Add("TrackingCamera", &SettingsPanel::TrackingCamera);
@@ -53,6 +55,8 @@ void SettingsPanel::Fields(FieldList<SettingsPanel>& f) {
     f.Add("PrivacyPolicyUrl", &SettingsPanel::PrivacyPolicyUrl);
     f.Add("BindingButtons", &SettingsPanel::BindingButtons);
     f.Add("BindingLabels", &SettingsPanel::BindingLabels);
+    f.Add("FullscreenToggle", &SettingsPanel::FullscreenToggle);
+    f.Add("VibrationToggle", &SettingsPanel::VibrationToggle);
 }
 
 void SettingsPanel::OnEnable() {
@@ -60,8 +64,11 @@ void SettingsPanel::OnEnable() {
     auto set = [](const Ref<Toggle>& t, bool v) {
         if (t) t->SetIsOnWithoutNotify(v);
     };
-    set(MusicToggle, GameSettings::MusicVolume());
-    set(SoundToggle, GameSettings::SoundVolume());
+    if (MusicSlider) MusicSlider->SetValueWithoutNotify(GameSettings::MusicVolume());
+    if (SoundSlider) SoundSlider->SetValueWithoutNotify(GameSettings::SoundVolume());
+    set(FullscreenToggle, Display::Fullscreen());
+    set(VibrationToggle, GameSettings::Vibration());
+    ShowWhereTheyApply();
     set(UISoundToggle, GameSettings::UISoundVolume());
     set(InverseControl, GameSettings::InverseControl());
     set(TrackingCamera, GameSettings::TrackingType() == TrackingCameraType::Look);
@@ -72,6 +79,16 @@ void SettingsPanel::OnEnable() {
     if (Text* v = VersionNumber.Get()) v->text = "v. " + Application::Version();
     RefreshBindings();
     _clickSounds = true;
+}
+
+void SettingsPanel::ShowWhereTheyApply() {
+    if (FullscreenToggle) FullscreenToggle->gameObject()->SetActive(Display::CanSwitch());
+    if (VibrationToggle) VibrationToggle->gameObject()->SetActive(Input::CanRumble());
+}
+
+void SettingsPanel::Update() {
+    // A pad plugged in (or out) while the panel is open.
+    if (VibrationToggle && VibrationToggle->gameObject()->activeSelf() != Input::CanRumble()) ShowWhereTheyApply();
 }
 
 void SettingsPanel::OnDisable() {
@@ -122,8 +139,13 @@ void SettingsPanel::Subscribe(bool on) {
             t->onClick.Add(this, &SettingsPanel::OnToggleClick);
         }
     };
-    hook(MusicToggle, &SettingsPanel::OnMusic);
-    hook(SoundToggle, &SettingsPanel::OnSound);
+    hook(FullscreenToggle, &SettingsPanel::OnFullscreen);
+    hook(VibrationToggle, &SettingsPanel::OnVibration);
+    for (auto [slider, handler] : {std::pair{&MusicSlider, &SettingsPanel::OnMusic}, std::pair{&SoundSlider, &SettingsPanel::OnSound}}) {
+        if (!*slider) continue;
+        (*slider)->onValueChanged.Remove(this, handler);
+        if (on) (*slider)->onValueChanged.Add(this, handler);
+    }
     hook(UISoundToggle, &SettingsPanel::OnUISound);
     hook(InverseControl, &SettingsPanel::OnInverse);
     hook(TrackingCamera, &SettingsPanel::OnTracking);
@@ -148,8 +170,18 @@ void SettingsPanel::Subscribe(bool on) {
 void SettingsPanel::OnToggleClick() {
     if (_clickSounds && ToggleAudio) ToggleAudio->Play();
 }
-void SettingsPanel::OnMusic(bool v) { GameSettings::SetMusicVolume(v); }
-void SettingsPanel::OnSound(bool v) { GameSettings::SetSoundVolume(v); }
+void SettingsPanel::OnMusic(float v) { GameSettings::SetMusicVolume(v); }
+void SettingsPanel::OnSound(float v) { GameSettings::SetSoundVolume(v); }
+void SettingsPanel::OnFullscreen(bool v) {
+    GameSettings::SetFullscreen(v);
+    // A window that refused keeps its mode, and the toggle shows the mode it has.
+    if (FullscreenToggle && Display::Fullscreen() != v) FullscreenToggle->SetIsOnWithoutNotify(Display::Fullscreen());
+}
+void SettingsPanel::OnVibration(bool v) {
+    GameSettings::SetVibration(v);
+    // A short rumble says what the setting does.
+    if (v) Input::Rumble(0.5f, 0.3f, 0.2f);
+}
 void SettingsPanel::OnUISound(bool v) { GameSettings::SetUISoundVolume(v); }
 void SettingsPanel::OnInverse(bool v) { GameSettings::SetInverseControl(v); }
 void SettingsPanel::OnTracking(bool v) {

@@ -12,6 +12,7 @@
 
 namespace tf {
 
+class Slider;
 class Toggle;
 class ToggleGroup;
 class Button;
@@ -38,8 +39,9 @@ protected:
 
 class SettingsPanel : public EffectPanel {
 public:
-    Ref<Toggle> MusicToggle;
-    Ref<Toggle> SoundToggle;
+    // Music and game sound levels (drag, or Left/Right on the focused slider).
+    Ref<Slider> MusicSlider;
+    Ref<Slider> SoundSlider;
     Ref<Toggle> UISoundToggle;
     Ref<Toggle> InverseControl;
     Ref<Toggle> TrackingCamera;
@@ -55,10 +57,15 @@ public:
     // for the next key (Escape or a gamepad button keeps the old one).
     std::vector<Ref<tf::Button>> BindingButtons;
     std::vector<Ref<Text>> BindingLabels;
+    // Shown only where they apply: fullscreen when the game runs in a window that can switch,
+    // vibration while a pad that can rumble is plugged in.
+    Ref<Toggle> FullscreenToggle;
+    Ref<Toggle> VibrationToggle;
 
     static void Fields(FieldList<SettingsPanel>& f);
     void OnEnable() override;
     void OnDisable() override;
+    void Update() override;
 
     // The key names shown on the binding buttons ("Esc" for Escape).
     static std::string KeyLabel(InputKey key);
@@ -69,8 +76,11 @@ public:
 private:
     void Subscribe(bool on);
     void OnToggleClick();
-    void OnMusic(bool v);
-    void OnSound(bool v);
+    void OnMusic(float v);
+    void OnSound(float v);
+    void OnFullscreen(bool v);
+    void OnVibration(bool v);
+    void ShowWhereTheyApply();
     void OnUISound(bool v);
     void OnInverse(bool v);
     void OnTracking(bool v);

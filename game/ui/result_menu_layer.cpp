@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/registry.h"
+#include "engine/ui/focus.h"
 #include "game/data/player_data.h"
 #include "game/ui/level_navigation.h"
 
@@ -45,8 +46,23 @@ void ResultMenuLayer::Complete(PanelState wanted) {
     if (cb) cb();
 }
 
+const LevelData* ResultMenuLayer::NextOpenLevel() const {
+    const LevelData* next = GameData && GameData->SelectedLevelData() ? GameData->NextLevelData() : nullptr;
+    const PlanetData* planet = GameData ? GameData->SelectedPlanetData() : nullptr;
+    if (next && planet && PlayerData::GetPlanetsStars({planet->PlanetId}) >= next->UnlockStarsCount) return next;
+    return nullptr;
+}
+
+Button* ResultMenuLayer::MainAction() const {
+    if (Button* c = ContinueButton.Get(); c && NextOpenLevel()) return c;
+    if (Button* r = RepeatButton.Get()) return r;
+    return ContinueButton.Get();
+}
+
 void ResultMenuLayer::OnShow(Callback onCompleted) {
     SetLayerEnabled(true);
+    // Keys and the pad land on the main action, not on the first button of the row.
+    UiFocus::Prefer(MainAction());
     _completeAction = std::move(onCompleted);
     Callback panelOpened = BindWeak(this, [this] {
         if (ButtonsPanel* row = Buttons.Get()) {
@@ -84,6 +100,7 @@ void ResultMenuLayer::OnHide(Callback onCompleted) {
 
 void ResultMenuLayer::OnSetShown() {
     SetLayerEnabled(true);
+    UiFocus::Prefer(MainAction());
     if (ButtonsPanel* row = Buttons.Get()) row->SetOpened();
     if (tf::ResultPanel* panel = ResultPanel.Get()) {
         if (GameData && GameData->HasResult()) {
@@ -115,9 +132,7 @@ void ResultMenuLayer::Menu() {
 
 void ResultMenuLayer::Continue() {
     if (!Leave()) return;
-    const LevelData* next = GameData && GameData->SelectedLevelData() ? GameData->NextLevelData() : nullptr;
-    const PlanetData* planet = GameData ? GameData->SelectedPlanetData() : nullptr;
-    if (next && planet && PlayerData::GetPlanetsStars({planet->PlanetId}) >= next->UnlockStarsCount) {
+    if (const LevelData* next = NextOpenLevel()) {
         GameData->SetSelectedLevelData(next);
         LevelNavigation::LoadScene(next->SceneName, LevelNavigation::BriefingOf(*GameData, *next));
         return;
@@ -158,6 +173,7 @@ void FailMenuLayer::OnDestroy() {
 
 void FailMenuLayer::OnShow(Callback onCompleted) {
     SetLayerEnabled(true);
+    UiFocus::Prefer(MainAction());
     if (ButtonsPanel* row = Buttons.Get()) {
         row->Open(std::move(onCompleted));
     } else if (onCompleted) {
@@ -175,6 +191,7 @@ void FailMenuLayer::OnHide(Callback onCompleted) {
 
 void FailMenuLayer::OnSetShown() {
     SetLayerEnabled(true);
+    UiFocus::Prefer(MainAction());
     if (ButtonsPanel* row = Buttons.Get()) row->SetOpened();
 }
 

@@ -36,6 +36,8 @@ public:
     void Repeat();
     void Menu();
     void Continue();
+    // What the screen focuses first: Continue when the next level is open, else Repeat.
+    Button* MainAction() const;
 
 protected:
     void OnShow(Callback onCompleted) override;
@@ -47,6 +49,8 @@ protected:
 
 private:
     void Complete(PanelState wanted);
+    // The next level of the planet when its stars open it; null otherwise.
+    const LevelData* NextOpenLevel() const;
     // Leaves once: the back key repeats while held, and a second load must not follow the first.
     bool Leave();
     Callback _completeAction;
@@ -81,6 +85,8 @@ public:
 
     void Repeat();
     void Menu();
+    // What the screen focuses first: Repeat.
+    Button* MainAction() const { return RepeatButton.Get(); }
 
 protected:
     void OnShow(Callback onCompleted) override;

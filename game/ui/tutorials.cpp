@@ -7,7 +7,9 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/transform.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/selectable.h"
+#include "game/level/pause_manager.h"
 #include "game/data/storage.h"
 #include "game/ui/localized_text.h"
 
@@ -16,6 +18,7 @@ namespace tf {
 TF_REGISTER_COMPONENT(DotCounter);
 TF_REGISTER_COMPONENT(ControlTutorial);
 TF_REGISTER_COMPONENT(InputTutorial);
+TF_REGISTER_COMPONENT(YieldToPause);
 
 // ---- dots ----
 
@@ -143,6 +146,30 @@ void ControlTutorial::Finish() {
         else
             done();
     }));
+}
+
+// ---- stepping aside for the pause panel ----
+
+void YieldToPause::OnEnable() {
+    // A pause request sets the flag and moves the time scale in the same call, so the canvas is
+    // gone before the pause panel's first frame; a resume raises Paused(false) at once.
+    GamePauseManager::TimeScaleChanged.Add(this, &YieldToPause::OnTimeScale);
+    GamePauseManager::Paused.Add(this, &YieldToPause::OnPaused);
+    Follow();
+}
+
+void YieldToPause::OnDisable() {
+    GamePauseManager::TimeScaleChanged.Remove(this, &YieldToPause::OnTimeScale);
+    GamePauseManager::Paused.Remove(this, &YieldToPause::OnPaused);
+    _yielding = false;
+    if (Canvas* c = GetComponent<Canvas>()) c->SetEnabled(true);
+}
+
+void YieldToPause::Follow() {
+    const bool paused = GamePauseManager::IsPause();
+    if (paused == _yielding) return;
+    _yielding = paused;
+    if (Canvas* c = GetComponent<Canvas>()) c->SetEnabled(!paused);
 }
 
 // ---- input hints ----

@@ -83,6 +83,22 @@ private:
     std::unique_ptr<ShowHideGroup> _group;
 };
 
+// On a tutorial's canvas: while the game is paused the canvas steps aside (it draws above the
+// in-game screens, and would cover the pause panel and catch its pointers and focus), and it comes
+// back as the game resumes.
+class YieldToPause : public Component {
+public:
+    void OnEnable() override;
+    void OnDisable() override;
+    bool Yielding() const { return _yielding; }
+
+private:
+    void Follow();
+    void OnTimeScale(float) { Follow(); }
+    void OnPaused(bool) { Follow(); }
+    bool _yielding = false;
+};
+
 class InputTutorial : public Component {
 public:
     Ref<tf::Button> CloseButton;

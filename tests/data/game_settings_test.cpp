@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -16,9 +19,11 @@ using test::TempDataFolder;
 
 TEST(GameSettingsTest, DefaultsOnAFreshInstall) {
     TempDataFolder folder;
-    EXPECT_TRUE(GameSettings::MusicVolume());
-    EXPECT_TRUE(GameSettings::SoundVolume());
+    EXPECT_EQ(GameSettings::MusicVolume(), 1.0f);
+    EXPECT_EQ(GameSettings::SoundVolume(), 1.0f);
     EXPECT_TRUE(GameSettings::UISoundVolume());
+    EXPECT_FALSE(GameSettings::Fullscreen());
+    EXPECT_TRUE(GameSettings::Vibration());
     EXPECT_FALSE(GameSettings::InverseControl());
     EXPECT_EQ(GameSettings::Language(), GameLanguage::English);
     EXPECT_EQ(GameSettings::TrackingType(), TrackingCameraType::Look);
@@ -35,14 +40,12 @@ struct BoolOption {
 
 TEST(GameSettingsTest, BoolOptionsRaiseOnceAndSaveOnRealChange) {
     const BoolOption options[] = {
-        {"music_volume", true, GameSettings::MusicVolume, GameSettings::SetMusicVolume,
-         &GameSettings::MusicVolumeChanged},
-        {"sound_volume", true, GameSettings::SoundVolume, GameSettings::SetSoundVolume,
-         &GameSettings::SoundVolumeChanged},
         {"ui_sound_volume", true, GameSettings::UISoundVolume, GameSettings::SetUISoundVolume,
          &GameSettings::UISoundVolumeChanged},
         {"inverse_control", false, GameSettings::InverseControl, GameSettings::SetInverseControl,
          &GameSettings::InverseControlChanged},
+        {"fullscreen", false, GameSettings::Fullscreen, GameSettings::SetFullscreen, &GameSettings::FullscreenChanged},
+        {"vibration", true, GameSettings::Vibration, GameSettings::SetVibration, &GameSettings::VibrationChanged},
     };
     for (const auto& o : options) {
         TempDataFolder folder;
@@ -63,8 +66,113 @@ TEST(GameSettingsTest, BoolOptionsRaiseOnceAndSaveOnRealChange) {
 
 TEST(GameSettingsTest, AStoredValueOtherThanOneReadsAsOff) {
     TempDataFolder folder;
-    Preferences::SetInt("music_volume", 2);
-    EXPECT_FALSE(GameSettings::MusicVolume());
+    Preferences::SetInt("ui_sound_volume", 2);
+    EXPECT_FALSE(GameSettings::UISoundVolume());
+}
+
+// One volume: its key, accessors and event.
+struct VolumeOption {
+    const char* key;
+    std::function<float()> get;
+    std::function<void(float)> set;
+    Event<float>* changed;
+};
+
+const VolumeOption kVolumes[] = {
+    {"music_volume", GameSettings::MusicVolume, GameSettings::SetMusicVolume, &GameSettings::MusicVolumeChanged},
+    {"sound_volume", GameSettings::SoundVolume, GameSettings::SetSoundVolume, &GameSettings::SoundVolumeChanged},
+};
+
+TEST(GameSettingsVolumes, ALevelIsSavedRaisedOnceAndSurvivesARestart) {
+    for (const VolumeOption& o : kVolumes) {
+        SCOPED_TRACE(o.key);
+        TempDataFolder folder;
+        std::vector<float> raised;
+        HandlerId id = o.changed->Add([&](float v) { raised.push_back(v); });
+        o.set(1);  // full is the default: no change
+        o.set(0.4f);
+        o.set(0.4f);
+        o.set(7);  // beyond the ends: held at them
+        o.set(-3);
+        o.set(std::numeric_limits<float>::quiet_NaN());  // ignored
+        EXPECT_EQ(raised, (std::vector<float>{0.4f, 1.0f, 0.0f}));
+        o.set(0.25f);
+        o.changed->Remove(id);
+        // A new run reads the file again.
+        Preferences::Open(folder.Path() / Preferences::FileName);
+        EXPECT_EQ(Preferences::FindFloat(o.key), 0.25f);
+        EXPECT_EQ(o.get(), 0.25f);
+    }
+}
+
+// What older versions stored (on/off as 1/0) reads as full or silent; anything else that is not a
+// level from 0 to 1 reads as full with one warning and is mended in the store.
+TEST(GameSettingsVolumes, OldSwitchesAndDamagedValues) {
+    struct Case {
+        const char* name;
+        std::function<void(const char*)> store;
+        float expected;
+        size_t warnings;
+    };
+    const Case cases[] = {
+        {"Old switch on", [](const char* k) { Preferences::SetInt(k, 1); }, 1, 0},
+        {"Old switch off", [](const char* k) { Preferences::SetInt(k, 0); }, 0, 0},
+        {"A level", [](const char* k) { Preferences::SetFloat(k, 0.3f); }, 0.3f, 0},
+        {"Other integer", [](const char* k) { Preferences::SetInt(k, 2); }, 1, 1},
+        {"Above full", [](const char* k) { Preferences::SetFloat(k, 1.5f); }, 1, 1},
+        {"Below silent", [](const char* k) { Preferences::SetFloat(k, -0.1f); }, 1, 1},
+        {"Not a number", [](const char* k) { Preferences::SetFloat(k, std::numeric_limits<float>::quiet_NaN()); }, 1, 1},
+        {"Text", [](const char* k) { Preferences::SetString(k, "loud"); }, 1, 1},
+    };
+    for (const VolumeOption& o : kVolumes)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(o.key) + ": " + c.name);
+            TempDataFolder folder;
+            c.store(o.key);
+            LogCapture log;
+            EXPECT_EQ(o.get(), c.expected);
+            EXPECT_EQ(log.Count(LogLevel::Warning), c.warnings);
+            if (c.warnings) {
+                EXPECT_TRUE(log.ContainsSubstring(o.key));
+            }
+            log.Clear();
+            EXPECT_EQ(o.get(), c.expected);
+            EXPECT_EQ(log.Count(LogLevel::Warning), 0u) << "mended once";
+        }
+}
+
+// Fullscreen and vibration: a stored value other than 1 or 0 reads as the default with a warning.
+TEST(GameSettingsSwitches, DamagedValuesFallBackToTheDefault) {
+    struct Switch {
+        const char* key;
+        bool def;
+        std::function<bool()> get;
+    };
+    const Switch switches[] = {{"fullscreen", false, GameSettings::Fullscreen},
+                               {"vibration", true, GameSettings::Vibration}};
+    for (const Switch& sw : switches) {
+        SCOPED_TRACE(sw.key);
+        for (int stored : {0, 1}) {
+            TempDataFolder folder;
+            Preferences::SetInt(sw.key, stored);
+            LogCapture log;
+            EXPECT_EQ(sw.get(), stored == 1);
+            EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+        }
+        const std::function<void()> damaged[] = {[&] { Preferences::SetInt(sw.key, 5); },
+                                                 [&] { Preferences::SetString(sw.key, "yes"); },
+                                                 [&] { Preferences::SetFloat(sw.key, 1.0f); }};
+        for (const auto& store : damaged) {
+            TempDataFolder folder;
+            store();
+            LogCapture log;
+            EXPECT_EQ(sw.get(), sw.def);
+            EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+            log.Clear();
+            EXPECT_EQ(sw.get(), sw.def);
+            EXPECT_EQ(log.Count(LogLevel::Warning), 0u) << "mended once";
+        }
+    }
 }
 
 TEST(GameSettingsTest, LanguageAndTrackingRaiseTheirEvents) {

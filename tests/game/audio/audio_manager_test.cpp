@@ -16,7 +16,7 @@ using ManagerTest = AudioTest;
 
 struct Channel {
     SoundType type;
-    std::function<void(bool)> set;
+    std::function<void(bool)> set;  // off and on: silent and full
 };
 
 TEST_F(ManagerTest, ChannelSwitchMutesAtPlayAndFlipsOnlyItsOwnSourcesAtOnce) {
@@ -45,6 +45,24 @@ TEST_F(ManagerTest, ChannelSwitchMutesAtPlayAndFlipsOnlyItsOwnSourcesAtOnce) {
         ch.set(true);
         for (auto& s : AudioManager::Sources()) s->Stop();
     }
+}
+
+TEST_F(ManagerTest, AChannelLevelScalesItsSoundsAtPlayAndDuringPlayback) {
+    GameSettings::SetMusicVolume(0.5f);
+    ManagedAudioSource* music = AudioManager::PlaySound(Clip(5), 0.8f, true, SoundType::Music, false);
+    ManagedAudioSource* sound = AudioManager::PlaySound(Clip(5), 0.8f, false, SoundType::Sound, false);
+    ASSERT_TRUE(music && sound);
+    EXPECT_FLOAT_EQ(music->Source()->volume(), 0.4f);
+    EXPECT_FLOAT_EQ(sound->Source()->volume(), 0.8f);
+    GameSettings::SetMusicVolume(0.25f);
+    EXPECT_FLOAT_EQ(music->Source()->volume(), 0.2f);
+    EXPECT_FLOAT_EQ(sound->Source()->volume(), 0.8f);
+    GameSettings::SetSoundVolume(0.5f);
+    EXPECT_FLOAT_EQ(sound->Source()->volume(), 0.4f);
+    GameSettings::SetMusicVolume(1);
+    GameSettings::SetSoundVolume(1);
+    EXPECT_FLOAT_EQ(music->Source()->volume(), 0.8f);
+    for (auto& s : AudioManager::Sources()) s->Stop();
 }
 
 TEST_F(ManagerTest, OverlappingSoundsGrowTheSetAndFinishedSourcesAreReusedInOrder) {

@@ -99,18 +99,18 @@ TEST_F(ControllerTest, StopReportsAtTheNextCheckAndANewPlayDropsTheOldWatch) {
 }
 
 TEST_F(ControllerTest, ChannelSwitchAndRealTimeSwitchMoveTheSubscriptions) {
-    GameSettings::SetSoundVolume(false);
+    GameSettings::SetSoundVolume(0);
     AudioSource* s = MakeSource(3);
     AudioSourceController* c = Control(s);
     EXPECT_TRUE(s->mute());
-    GameSettings::SetSoundVolume(true);
+    GameSettings::SetSoundVolume(1);
     EXPECT_FALSE(s->mute());
     c->SetAudioType(SoundType::Music);
-    GameSettings::SetSoundVolume(false);
+    GameSettings::SetSoundVolume(0);
     EXPECT_FALSE(s->mute());
-    GameSettings::SetMusicVolume(false);
+    GameSettings::SetMusicVolume(0);
     EXPECT_TRUE(s->mute());
-    GameSettings::SetMusicVolume(true);
+    GameSettings::SetMusicVolume(1);
 
     c->Play();
     c->SetUnscaledTime(true);
@@ -125,6 +125,33 @@ TEST_F(ControllerTest, ChannelSwitchAndRealTimeSwitchMoveTheSubscriptions) {
     ResumeSmoothly();
     EXPECT_FALSE(s->isPaused());
     EXPECT_FLOAT_EQ(s->volume(), 1.0f);
+}
+
+// A channel level between silent and full scales the sources; silent mutes them.
+TEST_F(ControllerTest, TheChannelLevelScalesTheVolume) {
+    AudioSource* s = MakeSource(3, 0.8f);
+    AudioSourceController* c = Control(s);
+    AudioSource* a = MakeSource(3, 0.5f);
+    AudioController* g = GameObject::Create("Group")->AddComponent<AudioController>();
+    g->SetSources({a});
+    w.Frame();
+    GameSettings::SetSoundVolume(0.5f);
+    EXPECT_FLOAT_EQ(s->volume(), 0.4f);
+    EXPECT_FLOAT_EQ(a->volume(), 0.25f);
+    EXPECT_FALSE(s->mute() || a->mute());
+    c->SetVolume(0.5f);
+    EXPECT_FLOAT_EQ(s->volume(), 0.2f);
+    GameSettings::SetSoundVolume(0);
+    EXPECT_TRUE(s->mute() && a->mute());
+    GameSettings::SetSoundVolume(1);
+    EXPECT_FLOAT_EQ(s->volume(), 0.4f);
+    EXPECT_FLOAT_EQ(a->volume(), 0.5f);
+    // A controller made while the channel is turned down starts turned down.
+    GameSettings::SetSoundVolume(0.25f);
+    AudioSource* late = MakeSource(3, 0.8f);
+    Control(late);
+    EXPECT_FLOAT_EQ(late->volume(), 0.2f);
+    GameSettings::SetSoundVolume(1);
 }
 
 TEST_F(ControllerTest, PowerFollowsTheVolumeCurve) {
@@ -180,11 +207,11 @@ TEST_F(ControllerTest, GroupFollowsTimeScaleSilencedButNotPausedUntilSwitchedBac
     EXPECT_FLOAT_EQ(a->volume(), 0.3f);
     EXPECT_FLOAT_EQ(b->pitch(), 1.5f);
 
-    GameSettings::SetSoundVolume(false);
+    GameSettings::SetSoundVolume(0);
     EXPECT_TRUE(a->mute() && b->mute());
     g->SetAudioType(SoundType::UI);
     EXPECT_FALSE(a->mute() || b->mute());
-    GameSettings::SetSoundVolume(true);
+    GameSettings::SetSoundVolume(1);
     GameSettings::SetUISoundVolume(false);
     EXPECT_TRUE(a->mute() && b->mute());
 }

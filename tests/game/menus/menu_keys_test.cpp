@@ -19,6 +19,7 @@
 #include "game/level/pause_manager.h"
 #include "game/ui/ingame_menu_layer.h"
 #include "game/ui/menu_layers.h"
+#include "engine/platform/display.h"
 #include "engine/platform/file_io.h"
 #include "game/ui/csv_reader.h"
 #include "game/ui/menu_panels.h"
@@ -134,6 +135,18 @@ public:
                 if (!tabbed.count(s)) missing += " " + NameOf(s);
             if (!missing.empty()) return ::testing::AssertionFailure() << screen << ": never reached by Tab:" << missing;
         }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Moves the focus onto a control by the moves learnt in ReachAll.
+    ::testing::AssertionResult Focus(const Selectable* target) {
+        std::vector<Act> path;
+        if (UiFocus::Current() != target && !PathTo(UiFocus::Current(), target, path))
+            return ::testing::AssertionFailure() << "no way from " << NameOf(UiFocus::Current()) << " to "
+                                                 << NameOf(target);
+        for (Act a : path) Do(a);
+        if (UiFocus::Current() != target)
+            return ::testing::AssertionFailure() << "focus on " << NameOf(UiFocus::Current());
         return ::testing::AssertionSuccess();
     }
 
@@ -392,6 +405,54 @@ TEST_P(FlightKeys, PauseAndRestart) {
     ui.world.rt.sceneLoaded.Remove(id);
 }
 
+// A new player pauses while Moon1's control tutorial is up: the tutorial (drawn above the in-game
+// screens) steps aside for the pause panel, whose Resume has the focus and takes a touch; resuming
+// brings the tutorial back where it was, and its Next goes on paging.
+TEST_P(FlightKeys, ANewPlayerPausesDuringTheTutorial) {
+    test::TempDataFolder folder;
+    InputSession::Reset();
+    UiFocus::Reset();
+    test::UiWorld ui(1280, 720, test::ContentDir());
+    Player p(ui, GetParam());
+    ASSERT_TRUE(ui.world.rt.LoadSceneNow("Moon1"));
+    p.Wait(1.0f);
+    auto tutorials = FindObjectsOfType<ControlTutorial>();
+    ASSERT_EQ(tutorials.size(), 1u) << "Moon1 teaches the controls to a new player";
+    ControlTutorial* tutorial = tutorials.front();
+    Button* next = tutorial->NextButton.Get();
+    ASSERT_NE(next, nullptr);
+    auto takesTouch = [](Selectable* s) {
+        Canvas::LayoutAll();
+        auto* rt = s->rectTransform();
+        return Canvas::RaycastAll((rt->ScreenMin() + rt->ScreenMax()) * 0.5f).selectable == s;
+    };
+    ASSERT_TRUE(takesTouch(next));
+    auto* ingame = FindObjectsOfType<LayersManager>().front()->GetLayer<IngameMenuLayer>();
+    ASSERT_NE(ingame, nullptr);
+    PausePanel* pause = ingame->PausePanel.Get();
+    ASSERT_NE(pause, nullptr);
+
+    p.Do(Act::Pause);
+    p.Wait(1.0f);
+    ASSERT_EQ(pause->State(), PanelState::Opened);
+    EXPECT_EQ(UiFocus::Current(), pause->ResumeButton.Get()) << NameOf(UiFocus::Current());
+    EXPECT_TRUE(takesTouch(pause->ResumeButton.Get()));
+    EXPECT_FALSE(Player::Pressable().count(next)) << "the tutorial's Next is still in play while paused";
+    EXPECT_TRUE(p.ReachAll("pause over the tutorial"));
+
+    p.Do(Act::Pause);
+    p.Wait(1.5f);
+    EXPECT_EQ(pause->State(), PanelState::Closed);
+    EXPECT_FALSE(GamePauseManager::IsPause());
+    ASSERT_TRUE(takesTouch(next)) << "the tutorial did not come back";
+    const int screen = tutorial->ScreenNum();
+    // The focus falls back on the tutorial's only control: Enter (A) pages on.
+    EXPECT_EQ(UiFocus::Current(), next) << NameOf(UiFocus::Current());
+    p.Do(Act::Submit);
+    p.Wait(1.0f);
+    EXPECT_EQ(tutorial->ScreenNum(), screen + 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, FlightKeys, ::testing::Values(Device::Keyboard, Device::Gamepad),
                          [](const auto& p) { return p.param == Device::Keyboard ? "Keyboard" : "Gamepad"; });
 
@@ -554,6 +615,127 @@ TEST(KeysThroughTheGame, RebindingInTheSettings) {
     EXPECT_EQ(in.Bindings().pause, InputKey::R);
     EXPECT_EQ(in.Bindings().restart, InputKey::P);
     GameSettings::ResetBindings();
+}
+
+}  // namespace
+}  // namespace tf
+
+namespace tf {
+namespace {
+
+// A pad with motors, as far as the game can tell.
+struct FakePad : RumbleDevice {
+    bool CanRumble() const override { return true; }
+    void Rumble(float low, float high, float seconds) override { rumbles.push_back({low, high, seconds}); }
+    std::vector<std::array<float, 3>> rumbles;
+};
+
+// Music and sound volumes are sliders: Left/Right on the focused slider steps them, a mouse or a
+// finger drags them; fullscreen and vibration are toggles where they apply. All of it is read back
+// by a new run.
+TEST(KeysThroughTheGame, VolumeSlidersFullscreenAndVibrationInTheSettings) {
+    test::TempDataFolder folder;
+    GameSettings::SetLanguage(GameLanguage::English);
+    {
+        PlayerPrefsStorage prefs;
+        prefs.SetBool(MainMenuStarter::LanguageInitedKey, true);
+        prefs.Save();
+    }
+    InputSession::Reset();
+    UiFocus::Reset();
+    FakePad pad;
+    Input::SetRumbleDevice(&pad);
+    std::vector<bool> modes;
+    Display::Reset();
+    Display::Attach([&](bool on) {
+        modes.push_back(on);
+        return true;
+    }, false);
+    test::UiWorld ui(1920, 1080, test::ContentDir());
+    Player p(ui, Device::Keyboard);
+    auto openSettings = [&]() -> SettingsPanel* {
+        if (!ui.world.rt.LoadSceneNow("MainScene")) return nullptr;
+        p.Wait(1.5f);
+        auto* menu = FindObjectsOfType<LayersManager>().front()->GetLayer<MainMenuLayer>();
+        if (!p.ReachAll("main menu") || !p.Press(menu->SettingsButton.Get())) return nullptr;
+        p.Wait(1.5f);
+        return dynamic_cast<SettingsPanel*>(menu->SettingsPanel.Get());
+    };
+    SettingsPanel* settings = openSettings();
+    ASSERT_NE(settings, nullptr);
+    Slider* music = settings->MusicSlider.Get();
+    Slider* sound = settings->SoundSlider.Get();
+    ASSERT_TRUE(music && sound && settings->FullscreenToggle && settings->VibrationToggle);
+    EXPECT_FLOAT_EQ(music->value(), 1.0f);
+    ASSERT_TRUE(p.ReachAll("settings"));  // sliders and both toggles among them
+    p.Shot("settings-sliders");
+
+    // Keys (the walk above has moved the sliders already): up to full, three steps down, one up.
+    ASSERT_TRUE(p.Focus(music));
+    for (int i = 0; i < 11; ++i) p.Do(Act::Right);
+    EXPECT_FLOAT_EQ(GameSettings::MusicVolume(), 1.0f);
+    for (Act a : {Act::Left, Act::Left, Act::Left, Act::Right}) p.Do(a);
+    EXPECT_NEAR(GameSettings::MusicVolume(), 0.8f, 1e-4f);
+    EXPECT_EQ(UiFocus::Current(), music) << "Left and Right stay on the slider";
+
+    // The mouse drags the sound slider to a quarter, a finger the music slider to a half.
+    InputState& in = Input::State();
+    auto at = [](Slider* s, float t) {
+        Canvas::LayoutAll();
+        auto* rt = s->rectTransform();
+        const Vec2 lo = rt->ScreenMin(), hi = rt->ScreenMax();
+        return Vec2{lo.x + (hi.x - lo.x) * t, (lo.y + hi.y) * 0.5f};
+    };
+    in.MouseButtonDown(1, at(sound, 0.9f));
+    p.Frames(1);
+    in.PointerMove(kMousePointerId, at(sound, 0.25f));
+    p.Frames(1);
+    in.MouseButtonUp(1, at(sound, 0.25f));
+    p.Frames(1);
+    EXPECT_NEAR(GameSettings::SoundVolume(), 0.25f, 0.01f);
+    in.PointerDown(5, at(music, 0.1f), PointerSource::Touch);
+    p.Frames(1);
+    in.PointerMove(5, at(music, 0.5f));
+    p.Frames(1);
+    in.PointerUp(5, at(music, 0.5f));
+    p.Frames(1);
+    EXPECT_NEAR(GameSettings::MusicVolume(), 0.5f, 0.01f);
+
+    // Fullscreen asks the window; vibration off and on again (on gives a short rumble).
+    ASSERT_TRUE(p.ReachAll("settings"));
+    ASSERT_TRUE(p.Press(settings->FullscreenToggle.Get()));
+    EXPECT_EQ(modes, std::vector<bool>{true});
+    EXPECT_TRUE(Display::Fullscreen());
+    ASSERT_TRUE(p.Press(settings->VibrationToggle.Get()));
+    EXPECT_FALSE(GameSettings::Vibration());
+    EXPECT_TRUE(pad.rumbles.empty());
+    ASSERT_TRUE(p.Press(settings->VibrationToggle.Get()));
+    EXPECT_TRUE(GameSettings::Vibration());
+    EXPECT_EQ(pad.rumbles.size(), 1u);
+    ASSERT_TRUE(p.Press(settings->VibrationToggle.Get()));
+
+    // A new run reads them back, and the panel shows them. Without a window that can switch or a
+    // pad that can rumble, their toggles are not shown.
+    Preferences::Open(folder.Path() / Preferences::FileName);
+    EXPECT_NEAR(GameSettings::SoundVolume(), 0.25f, 0.01f);
+    EXPECT_NEAR(GameSettings::MusicVolume(), 0.5f, 0.01f);
+    EXPECT_TRUE(GameSettings::Fullscreen());
+    EXPECT_FALSE(GameSettings::Vibration());
+    Display::Reset();
+    Input::SetRumbleDevice(nullptr);
+    settings = openSettings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_NEAR(settings->SoundSlider->value(), 0.25f, 0.01f);
+    EXPECT_NEAR(settings->MusicSlider->value(), 0.5f, 0.01f);
+    EXPECT_FALSE(settings->FullscreenToggle->gameObject()->activeSelf());
+    EXPECT_FALSE(settings->VibrationToggle->gameObject()->activeSelf());
+    // A pad plugged in while the panel is open brings the vibration toggle, showing the setting.
+    Input::SetRumbleDevice(&pad);
+    p.Frames(2);
+    EXPECT_TRUE(settings->VibrationToggle->gameObject()->activeSelf());
+    EXPECT_FALSE(settings->VibrationToggle->isOn());
+    Input::SetRumbleDevice(nullptr);
+    Display::Reset();
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/input.h"
+#include "engine/platform/display.h"
 #include "game/level/loading_manager.h"
 #include "game/ui/levels_panel.h"
 #include "game/ui/localized_text.h"
@@ -80,14 +82,24 @@ TEST_P(MenuScreens, EveryScreenShowsItsTextsOnScreen) {
     auto* menu = w.Layer<MainMenuLayer>();
     Check(w, "main", {L("menu.play"), L("menu.settings"), L("menu.subtitle")}, {L("menu.planets.header")});
 
+    // A desktop window and a pad with motors: every settings row is shown.
+    struct Pad : RumbleDevice {
+        bool CanRumble() const override { return true; }
+        void Rumble(float, float, float) override {}
+    } pad;
+    Input::SetRumbleDevice(&pad);
+    Display::Attach([](bool) { return true; }, false);
     ASSERT_TRUE(w.Tap(menu->SettingsButton.Get()));
     w.Wait(1.2f);
     auto* settings = dynamic_cast<SettingsPanel*>(menu->SettingsPanel.Get());
     ASSERT_NE(settings, nullptr);
     Check(w, "settings",
-          {L("settings.header"), L("settings.music"), L("settings.trackingcamera"), L("settings.language.russian"),
+          {L("settings.header"), L("settings.music"), L("settings.sound"), L("settings.trackingcamera"),
+           L("settings.fullscreen"), L("settings.vibration"), L("settings.language.russian"),
            settings->VersionNumber->text},
           {L("menu.play")});
+    Input::SetRumbleDevice(nullptr);
+    Display::Reset();
     EXPECT_EQ(settings->VersionNumber->text.rfind("v. ", 0), 0u);
     ASSERT_TRUE(w.Tap(settings->CloseButton.Get()));
     w.Wait(1.2f);

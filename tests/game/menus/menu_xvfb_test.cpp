@@ -186,5 +186,58 @@ TEST(MenuXvfb, EscapeInFlightPausesTheLevel) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << test::DescribeStatus(*status);
 }
 
+// The stored fullscreen setting under a real X server with no window manager: the window opens
+// filling the screen (a screen bigger than the window asked for) and the picture is drawn at the
+// window's real size; off, the window keeps the size asked for. The picture's size is read from
+// the game's own screenshot (F12).
+TEST(MenuXvfb, TheFullscreenSettingFillsTheScreen) {
+    if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
+    constexpr int kScreenW = 1600, kScreenH = 900;
+    struct Case {
+        int stored;
+        int width, height;
+    };
+    for (const Case c : {Case{1, kScreenW, kScreenH}, Case{0, kWidth, kHeight}}) {
+        SCOPED_TRACE(c.stored);
+        test::Xvfb x(kScreenW, kScreenH);
+        if (x.display.empty()) GTEST_SKIP() << "Xvfb did not start";
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                          ("tf-menu-xvfb-full-" + std::to_string(getpid()) + "-" + std::to_string(c.stored));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "data");
+        std::ofstream(dir / "data" / "preferences.json")
+            << R"({"values": {"fullscreen": {"int": )" << c.stored << R"(}, "language_inited": {"int": 1}}})";
+        std::vector<std::string> env = test::WindowEnv(x.display);
+        env.push_back("ASAN_OPTIONS=detect_leaks=0");
+        test::Child game(Spawn({TF_GAME_EXE, "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                                "--lang", "en", "--data-dir", (dir / "data").string()},
+                               env, (dir / "game.txt").string()),
+                         "the game");
+        ASSERT_TRUE(game.started());
+        const std::filesystem::path log = dir / "data" / "thrustfall.log";
+        ASSERT_TRUE(WaitForLine(log, "Main menu buttons shown", 60)) << ReadAll(dir / "game.txt");
+        bool saved = false;
+        for (int i = 0; i < 5 && !saved; ++i) {
+            const std::string cmd = "DISPLAY=:" + x.display +
+                                    " timeout 20 xdotool search --sync --name '^Thrustfall' windowfocus --sync %1 key "
+                                    "F12 >/dev/null 2>&1";
+            if (std::system(cmd.c_str()) == 0) saved = WaitForLine(log, "Screenshot saved to", 5);
+        }
+        ASSERT_TRUE(saved) << ReadAll(log);
+        // A PNG's size: big-endian width and height at bytes 16 and 20.
+        std::ifstream png(dir / "data" / "screenshot-001.png", std::ios::binary);
+        unsigned char head[24] = {};
+        png.read(reinterpret_cast<char*>(head), sizeof head);
+        auto be = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+        EXPECT_EQ(be(16), c.width);
+        EXPECT_EQ(be(20), c.height);
+        kill(game.pid(), SIGTERM);
+        const std::optional<int> status = game.Wait(15);
+        ASSERT_TRUE(status.has_value()) << "the game hung after SIGTERM\n" << ReadAll(dir / "game.txt");
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << test::DescribeStatus(*status);
+        std::filesystem::remove_all(dir);
+    }
+}
+
 }  // namespace
 }  // namespace tf

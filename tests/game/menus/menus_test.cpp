@@ -332,13 +332,13 @@ TEST(LevelInfoViewTest, LockedCardsNeverTakeTaps) {
     }
 }
 
-TEST(SettingsPanelTest, TogglesWriteTheirOptionsAndTheLanguageSwitchesAtOnce) {
+TEST(SettingsPanelTest, ControlsWriteTheirOptionsAndTheLanguageSwitchesAtOnce) {
     test::TempDataFolder folder;
     test::TestWorld world;
     LocalizationManager::Clear();
     LocalizationManager::AddTable("test", "menu.play,Play,Играть\n");
     GameSettings::SetLanguage(GameLanguage::English);
-    GameSettings::SetMusicVolume(true);
+    GameSettings::SetMusicVolume(0.6f);
     GameSettings::SetTrackingType(TrackingCameraType::Outrun);
     LocalizationManager::ChangeLanguage(GameLanguage::English);
     GameSettings::LanguageChanged.Add([](GameLanguage l) { LocalizationManager::ChangeLanguage(l); });
@@ -357,7 +357,7 @@ TEST(SettingsPanelTest, TogglesWriteTheirOptionsAndTheLanguageSwitchesAtOnce) {
         t->AddComponent<Image>();
         return t->AddComponent<Toggle>();
     };
-    panel->MusicToggle = toggle("Music");
+    panel->MusicSlider = Child(go, "Music")->AddComponent<Slider>();
     panel->TrackingCamera = toggle("Tracking");
     panel->RussianLanguageToggle = toggle("Russian");
     panel->EnglishLanguageToggle = toggle("English");
@@ -367,15 +367,15 @@ TEST(SettingsPanelTest, TogglesWriteTheirOptionsAndTheLanguageSwitchesAtOnce) {
     panel->VersionNumber = Child(go, "Version")->AddComponent<Text>();
     go->SetActive(true);
 
-    EXPECT_TRUE(panel->MusicToggle->isOn());
+    EXPECT_FLOAT_EQ(panel->MusicSlider->value(), 0.6f);
     EXPECT_FALSE(panel->TrackingCamera->isOn());
     EXPECT_TRUE(panel->EnglishLanguageToggle->isOn());
     EXPECT_FALSE(panel->RussianLanguageToggle->isOn());
     EXPECT_EQ(panel->VersionNumber->text.rfind("v. ", 0), 0u);
     EXPECT_GT(panel->VersionNumber->text.size(), 3u);
 
-    panel->MusicToggle->SetIsOn(false);
-    EXPECT_FALSE(GameSettings::MusicVolume());
+    panel->MusicSlider->SetValue(0.2f);
+    EXPECT_FLOAT_EQ(GameSettings::MusicVolume(), 0.2f);
     panel->TrackingCamera->SetIsOn(true);
     EXPECT_EQ(GameSettings::TrackingType(), TrackingCameraType::Look);
 
@@ -390,8 +390,8 @@ TEST(SettingsPanelTest, TogglesWriteTheirOptionsAndTheLanguageSwitchesAtOnce) {
 
     // Disabled, the panel no longer writes.
     go->SetActive(false);
-    panel->MusicToggle->SetIsOn(true);
-    EXPECT_FALSE(GameSettings::MusicVolume());
+    panel->MusicSlider->SetValue(0.9f);
+    EXPECT_FLOAT_EQ(GameSettings::MusicVolume(), 0.2f);
     GameSettings::LanguageChanged.Clear();
     LocalizationManager::Clear();
 }

@@ -12,7 +12,9 @@
 #include "engine/core/asset.h"
 #include "engine/core/log.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/focus.h"
 #include "game/data/game_data.h"
+#include "game/data/player_data.h"
 #include "game/data/game_settings.h"
 #include "game/level/level_types.h"
 #include "game/level/pause_manager.h"
@@ -24,6 +26,7 @@
 #include "game/ui/localization_manager.h"
 #include "game/ui/message_manager.h"
 #include "game/ui/result_menu_layer.h"
+#include "tests/data/temp_data_folder.h"
 #include "tests/ui/text_checks.h"
 #include "tests/ui/ui_support.h"
 
@@ -238,6 +241,68 @@ TEST(ScreensTaps, PauseResumeAndLeaveByTapping) {
     EXPECT_EQ(loads, (std::vector<std::string>{"UiTest"})) << "no level selected: the scene itself again";
     LevelNavigation::FastLoadHandler = nullptr;
     InputSession::Reset();
+}
+
+// The end screens open with the focus on their main action: the next level when it is open, else
+// the retry; on the fail screen, the retry. The first key shows the focus where the screen put it.
+TEST(EndScreensFocus, TheMainActionHasTheFocus) {
+    enum class End { WonNextOpen, WonNoNext, Failed };
+    struct Case {
+        End end;
+        const char* wanted;
+    };
+    const Case cases[] = {{End::WonNextOpen, "Continue"}, {End::WonNoNext, "Repeat"}, {End::Failed, "Repeat"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wanted);
+        test::TempDataFolder folder;
+        PlayerData::Clear();
+        InputSession::Reset();
+        UiFocus::Reset();
+        test::UiWorld ui(1280, 720, test::ContentDir());
+        ASSERT_TRUE(ui.Load("scenes/ui_test/IngameScreens.json"));
+        auto* layers = FindObjectOfType<LayersManager>();
+        auto* game = AssetDatabase::Load<GameData>("data/GameData");
+        ASSERT_NE(game, nullptr);
+        ASSERT_FALSE(game->LightPlanets.empty());
+        PlanetData* planet = game->LightPlanets.front();
+        ASSERT_GE(planet->Levels.size(), 2u);
+        game->SetSelectedPlanetData(nullptr);
+        game->SetSelectedLevelData(nullptr);
+        if (c.end == End::WonNextOpen) {
+            game->SetSelectedPlanetData(planet);
+            game->SetSelectedLevelData(&planet->Levels[0]);
+            PlayerData::AddLevelResult(planet->PlanetId, planet->Levels[0].LevelId, 3);
+            ASSERT_LE(planet->Levels[1].UnlockStarsCount, 3);
+        }
+        layers->Hide<IngameMenuLayer>();
+        Button* wanted = nullptr;
+        if (c.end == End::Failed) {
+            layers->Show<FailMenuLayer>();
+            wanted = layers->GetLayer<FailMenuLayer>()->RepeatButton.Get();
+        } else {
+            LevelResult result;
+            result.LandingStar = true;
+            result.HealthValue = {50, 100};
+            game->SetResult(result);
+            layers->Show<ResultMenuLayer>();
+            auto* screen = layers->GetLayer<ResultMenuLayer>();
+            wanted = c.end == End::WonNextOpen ? screen->ContinueButton.Get() : screen->RepeatButton.Get();
+        }
+        ASSERT_NE(wanted, nullptr);
+        for (int i = 0; i < 150; ++i) ui.world.Frame(1.0f / 30);
+        Input::State().KeyDown(InputKey::Down);
+        InputSession::BeginFrame(0.02);
+        ui.world.Frame();
+        Input::State().KeyUp(InputKey::Down);
+        InputSession::BeginFrame(0.02);
+        ui.world.Frame();
+        Selectable* focused = UiFocus::Current();
+        EXPECT_EQ(focused, wanted) << (focused ? focused->gameObject()->name() : "(none)");
+        game->SetSelectedPlanetData(nullptr);
+        game->SetSelectedLevelData(nullptr);
+        PlayerData::Clear();
+        InputSession::Reset();
+    }
 }
 
 }  // namespace
