@@ -1,0 +1,284 @@
+#include "game/fields/wind.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/gameobject.h"
+#include "engine/core/registry.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/render/components.h"
+#include "game/audio/audio_source_controller.h"
+#include "game/fields/force_areas.h"
+
+namespace tf {
+
+namespace {
+// Readings take any power: out of range is clamped, not a number reads as none.
+float Unit(float t) { return std::isfinite(t) ? std::clamp(t, 0.0f, 1.0f) : 0.0f; }
+float Between(float a, float b, float t) { return a + (b - a) * Unit(t); }
+float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+}  // namespace
+
+float CyclePower(const AnimationCurve& curve, float elapsed, float duration) {
+    if (!(duration > 0) || !std::isfinite(elapsed)) return Finite(curve.Evaluate(0));
+    return Finite(curve.Evaluate(elapsed / duration));
+}
+
+// ---- particle data ----
+
+float WindParticleData::Speed(float t) const { return Between(MinSpeed, MaxSpeed, t); }
+float WindParticleData::Size(float t) const { return Between(MinSize, MaxSize, t); }
+float WindParticleData::StartLifetime(float t) const { return Between(MinLifetime, MaxLifetime, t); }
+float WindParticleData::ScaleLegth(float t) const { return Between(MinScaleLength, MaxScaleLength, t); }
+Color WindParticleData::StartColor(float t) const { return ColorGradient.Evaluate(Unit(t)); }
+
+// ---- streaks ----
+
+float WindParticlesController::EmissionFor(float startEmission, Vec3 s) {
+    // A mirrored area (the plain way to turn a wind round) must still show its streaks.
+    const float area = std::abs(s.x * s.y * s.z);
+    return std::isfinite(area) ? startEmission * area : 0.0f;
+}
+
+void WindParticlesController::Awake() {
+    _windParticles = GetComponent<ParticleSystem>();
+    if (ParticleSystem* ps = _windParticles.Get()) _startEmission = ps->emission.rateOverTimeMultiplier;
+}
+
+void WindParticlesController::OnEnable() {
+    SetPower(_power);
+    if (ParticleSystem* ps = _windParticles.Get())
+        ps->emission.rateOverTimeMultiplier = EmissionFor(_startEmission, transform()->lossyScale());
+}
+
+void WindParticlesController::SetPower(float power) {
+    _power = Finite(power);
+    ParticleSystem* ps = _windParticles.Get();
+    if (!ps || !Settings) return;
+    ps->main.startSize = Settings->Size(_power);
+    ps->main.startLifetime = Settings->StartLifetime(_power);
+    ps->main.startColor = Settings->StartColor(_power);
+    ps->renderer.lengthScale = Settings->ScaleLegth(_power);
+    ps->velocityOverLifetime.speedModifier = Settings->Speed(_power);
+}
+
+// ---- sound ----
+
+void WindAudioController::SetPower(float power) {
+    const float p = Finite(power);
+    for (const Ref<AudioSourceController>& s : _sound)
+        if (AudioSourceController* source = s.Get()) {
+            source->SetVolume(std::max(0.0f, Finite(_volumeCurve.Evaluate(p))));
+            source->SetPitch(std::max(0.0f, Finite(_pitchCurve.Evaluate(p))));
+        }
+}
+
+// ---- area ----
+
+void WindArea::Start() { Propagate(); }
+
+void WindArea::Update() {
+    if (!(UpdateInterval > 0)) {
+        Propagate();
+        _elapsedTime = 0;
+        return;
+    }
+    if (_elapsedTime > UpdateInterval) {
+        Propagate();
+        _elapsedTime -= UpdateInterval;
+    }
+    _elapsedTime += Time::DeltaTime();
+}
+
+void WindArea::Propagate() {
+    const float p = Finite(_power);
+    if (RigidbodyForceArea* area = MoveArea.Get()) area->Power = p;
+    for (const Ref<WindParticlesController>& c : WindParticles)
+        if (WindParticlesController* particles = c.Get()) particles->SetPower(p);
+    if (WindAudioController* audio = WindAudio.Get()) audio->SetPower(p);
+}
+
+// ---- self-driven ----
+
+void WindAreaSelfController::Update() {
+    const float p = CyclePower(PowerCurve, _elapsedTime, Duration);
+    for (const Ref<WindArea>& a : _windAreas)
+        if (WindArea* area = a.Get()) area->SetPower(p);
+    if (!(Duration > 0)) return;
+    _elapsedTime += Time::DeltaTime();
+    if (_elapsedTime >= Duration) _elapsedTime = std::fmod(_elapsedTime, Duration);
+}
+
+// ---- switched ----
+
+WindAreaInteractableController::WindAreaInteractableController() = default;
+WindAreaInteractableController::~WindAreaInteractableController() = default;
+
+void WindAreaInteractableController::Awake() {
+    const float change = std::max(0.0f, ChangeDuration);
+    // The ramp belongs to this component and stops with it.
+    _changeProgress = std::make_unique<MinMaxProgress>(0.0f, 1.0f, change, change, [this](float t) { ChangeStep(t); });
+    _state = _startState;
+    ApplyStartState();
+}
+
+void WindAreaInteractableController::ApplyStartState() {
+    // Applied as the switch wakes, so that a call made before the first frame is final. A start
+    // half-way through a switch goes the normal way from the state it leaves.
+    switch (_startState) {
+        case WindSwitchState::Activated: SetActive(); break;
+        case WindSwitchState::Deactivated: SetDeactive(); break;
+        case WindSwitchState::Activating:
+            _state = WindSwitchState::Deactivated;
+            OnSetDeactive();
+            Activate();
+            break;
+        case WindSwitchState::Deactivating:
+            _state = WindSwitchState::Activated;
+            OnSetActive();
+            Deactivate();
+            break;
+    }
+}
+
+void WindAreaInteractableController::OnEnable() {
+    if (!_enabledBefore) {
+        _enabledBefore = true;
+        return;
+    }
+    // Back on after a pause of the object: the switch settles where it was heading.
+    if (_state == WindSwitchState::Activated || _state == WindSwitchState::Activating) SetActive();
+    else SetDeactive();
+}
+
+void WindAreaInteractableController::OnDisable() {
+    ++_request;
+    OnStop();
+}
+
+void WindAreaInteractableController::Activate(Callback onComplete) {
+    if (_state == WindSwitchState::Activated || _state == WindSwitchState::Activating) {
+        if (onComplete) onComplete();
+        return;
+    }
+    _state = WindSwitchState::Activating;
+    const uint64_t request = ++_request;
+    OnActivate(BindWeak(this, [this, request, cb = std::move(onComplete)] {
+        if (request != _request) return;
+        _state = WindSwitchState::Activated;
+        if (cb) cb();
+    }));
+}
+
+void WindAreaInteractableController::Deactivate(Callback onComplete) {
+    if (_state == WindSwitchState::Deactivated || _state == WindSwitchState::Deactivating) {
+        if (onComplete) onComplete();
+        return;
+    }
+    _state = WindSwitchState::Deactivating;
+    const uint64_t request = ++_request;
+    OnDeactivate(BindWeak(this, [this, request, cb = std::move(onComplete)] {
+        if (request != _request) return;
+        _state = WindSwitchState::Deactivated;
+        if (cb) cb();
+    }));
+}
+
+void WindAreaInteractableController::SetActive() {
+    ++_request;
+    OnStop();
+    _state = WindSwitchState::Activated;
+    OnSetActive();
+}
+
+void WindAreaInteractableController::SetDeactive() {
+    ++_request;
+    OnStop();
+    _state = WindSwitchState::Deactivated;
+    OnSetDeactive();
+}
+
+void WindAreaInteractableController::Toggle() {
+    if (_state == WindSwitchState::Activated || _state == WindSwitchState::Activating) Deactivate();
+    else Activate();
+}
+
+void WindAreaInteractableController::OnActivate(Callback onComplete) {
+    CoroutineManager::Stop(_idleLink);
+    if (!_changeProgress) return;
+    _changeProgress->Front(BindWeak(this, [this, cb = std::move(onComplete)] {
+        StartCycle(ActiveDuration, &ActivePowerCurve);
+        if (cb) cb();
+    }));
+}
+
+void WindAreaInteractableController::OnDeactivate(Callback onComplete) {
+    CoroutineManager::Stop(_idleLink);
+    if (!_changeProgress) return;
+    _changeProgress->Back(BindWeak(this, [this, cb = std::move(onComplete)] {
+        StartCycle(DeactiveDuration, &DeactivePowerCurve);
+        if (cb) cb();
+    }));
+}
+
+void WindAreaInteractableController::OnSetActive() {
+    if (_changeProgress) _changeProgress->SetValue(1);
+    StartCycle(ActiveDuration, &ActivePowerCurve);
+}
+
+void WindAreaInteractableController::OnSetDeactive() {
+    if (_changeProgress) _changeProgress->SetValue(0);
+    StartCycle(DeactiveDuration, &DeactivePowerCurve);
+}
+
+void WindAreaInteractableController::OnStop() {
+    if (_changeProgress) _changeProgress->Stop();
+    CoroutineManager::Stop(_idleLink);
+}
+
+void WindAreaInteractableController::ChangeStep(float t) { SetAll(Finite(ChangePowerCurve.Evaluate(t))); }
+
+void WindAreaInteractableController::SetAll(float power) {
+    for (const Ref<WindArea>& a : _windAreas)
+        if (WindArea* area = a.Get()) area->SetPower(power);
+}
+
+void WindAreaInteractableController::StartCycle(float duration, const AnimationCurve* curve) {
+    if (_idleLink.empty()) _idleLink = "WindCycle_" + std::to_string(InstanceId());
+    CoroutineManager::Set(_idleLink, Cycle(duration, curve));
+}
+
+Routine WindAreaInteractableController::Cycle(float duration, const AnimationCurve* curve) {
+    float elapsed = 0;
+    while (true) {
+        if (duration > 0 && elapsed >= duration) elapsed = std::fmod(elapsed, duration);
+        _power = CyclePower(*curve, elapsed, duration);
+        SetAll(_power);
+        elapsed += Time::DeltaTime();
+        co_await NextFrame{};
+    }
+}
+
+TF_REGISTER_ASSET(WindParticleData);
+TF_REGISTER_COMPONENT(WindParticlesController);
+TF_REGISTER_COMPONENT(WindAudioController);
+TF_REGISTER_COMPONENT(WindArea);
+TF_REGISTER_COMPONENT(WindAreaSelfController);
+TF_REGISTER_COMPONENT(WindAreaInteractableController);
+
+namespace {
+[[maybe_unused]] const bool kWindCalls = [] {
+    using W = WindAreaInteractableController;
+    const auto matches = [](Component& c) { return dynamic_cast<W*>(&c) != nullptr; };
+    ObjectCall::RegisterMethod("WindAreaInteractableController", "Activate", matches,
+                               [](Component& c) { static_cast<W&>(c).Activate(); });
+    ObjectCall::RegisterMethod("WindAreaInteractableController", "Deactivate", matches,
+                               [](Component& c) { static_cast<W&>(c).Deactivate(); });
+    ObjectCall::RegisterMethod("WindAreaInteractableController", "Toggle", matches,
+                               [](Component& c) { static_cast<W&>(c).Toggle(); });
+    return true;
+}();
+}  // namespace
+
+}  // namespace tf
