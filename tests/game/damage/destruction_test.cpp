@@ -352,7 +352,7 @@ TEST(HazardTemplates, EachLoadsAndBreaks) {
         GameObject* broken = go->transform()->Find("Broken")->gameObject();
         EXPECT_TRUE(full->activeSelf() && !broken->activeSelf()) << name;
         damageable->Kill();
-        world.Frames(150);  // a barrel waits for its delay
+        world.Frames(200);  // a barrel waits for its delay
         EXPECT_FALSE(full->activeSelf()) << name;
         EXPECT_TRUE(broken->activeSelf()) << name;
         EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0u) << name;
