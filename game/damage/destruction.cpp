@@ -51,6 +51,7 @@ BaseShow* PlayPooledEffect(const Template* prefab, Transform* parent, Vec3 posit
         PrefabPoolManager::RemoveObject(go);
         return nullptr;
     }
+    go->SetActive(true);
     Ref<BaseShow> ref = effect;
     effect->ShowHide([ref, done = std::move(onDone)] {
         if (ref) PrefabPoolManager::RemoveObject(ref.Get());
@@ -182,6 +183,7 @@ void BarrelDestroyable::StartBurning(tf::Damageable* d) {
         if (auto* group = PrefabPoolManager::GetObject<PowerShowHideGroup>(BurningEffectPrefab, t, t->position(),
                                                                            t->rotation(), Vec3(1, 1, 1))) {
             _burningEffect = group;
+            group->gameObject()->SetActive(true);  // pooled instances wait switched off
             if (BaseShowHide* show = group->ShowHideEffect.Get()) show->Show();
         }
     }

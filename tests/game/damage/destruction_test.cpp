@@ -249,6 +249,8 @@ TEST_F(Destruction, ABarrelBurnsByItsHealthAndBlowsUpAfterItsDelay) {
 
     DamageCommands::IgnoreDefenceDamage(barrel->Damageable(), 4);
     ASSERT_NE(barrel->BurningEffect(), nullptr) << "the first hit sets it burning";
+    EXPECT_TRUE(barrel->BurningEffect()->gameObject()->activeInHierarchy()) << "and the fire shows";
+    EXPECT_EQ(barrel->BurningEffect()->transform()->parent(), barrel->transform());
     auto* power = barrel->BurningEffect()->EffectController.Get();
     ASSERT_NE(power, nullptr);
     EXPECT_FLOAT_EQ(power->Power(), 0.6f) << "from full health straight to its share";
