@@ -361,14 +361,4 @@ TF_REGISTER_COMPONENT(DestroyActivator);
 TF_REGISTER_COMPONENT(ImpactItem);
 TF_REGISTER_COMPONENT(Collideable);
 
-namespace {
-[[maybe_unused]] const bool kActivations = [] {
-    ObjectCall::RegisterMethod<Destroyable>("Destroyable", "Activate", &Destroyable::OnActivate);
-    ObjectCall::RegisterMethod<DestroyableBlock>("DestroyableBlock", "Activate", &DestroyableBlock::OnActivate);
-    ObjectCall::RegisterMethod<DestroyActivator>("DestroyActivator", "Activate", &DestroyActivator::OnActivate);
-    ObjectCall::RegisterMethod<ImpactItem>("ImpactItem", "Activate", &ImpactItem::OnActivate);
-    return true;
-}();
-}  // namespace
-
 }  // namespace tf

@@ -20,6 +20,7 @@
 #include "game/core/coroutine_manager.h"
 #include "game/core/pool_prepare.h"
 #include "game/damage/damageable.h"
+#include "game/hazards/activatable.h"
 
 namespace tf {
 
@@ -291,35 +292,51 @@ private:
     std::unique_ptr<EffectDisabler> _effectDisabler;
 };
 
-// Set off by an activation or a designer-wired call ("Activate").
-class Destroyable : public Component {
+// Set off by the activation framework (a trigger, a timer, a designer-wired "Activate").
+class Destroyable : public Activatable {
 public:
-    static void Fields(FieldList<Destroyable>& f) { f.Add("DestroyEffectPrefab", &Destroyable::DestroyEffectPrefab); }
+    static void Fields(FieldList<Destroyable>& f) {
+        f.Inherit<Activatable>();
+        f.Add("DestroyEffectPrefab", &Destroyable::DestroyEffectPrefab);
+    }
     const Template* DestroyEffectPrefab = nullptr;
-    void OnActivate();
+
+protected:
+    void OnActivate() override;
 };
 
-class DestroyableBlock : public Component {
+class DestroyableBlock : public Activatable {
 public:
-    static void Fields(FieldList<DestroyableBlock>& f) { f.Add("DestroyEffect", &DestroyableBlock::DestroyEffect); }
+    static void Fields(FieldList<DestroyableBlock>& f) {
+        f.Inherit<Activatable>();
+        f.Add("DestroyEffect", &DestroyableBlock::DestroyEffect);
+    }
     DestroyEffectData* DestroyEffect = nullptr;
     void Awake() override { _transform = transform(); }
-    void OnActivate();
+
+protected:
+    void OnActivate() override;
 
 private:
     Ref<Transform> _transform;
 };
 
-class DestroyActivator : public Component {
+class DestroyActivator : public Activatable {
 public:
-    static void Fields(FieldList<DestroyActivator>& f) { f.Add("Damageables", &DestroyActivator::Damageables); }
+    static void Fields(FieldList<DestroyActivator>& f) {
+        f.Inherit<Activatable>();
+        f.Add("Damageables", &DestroyActivator::Damageables);
+    }
     std::vector<Ref<tf::Damageable>> Damageables;
-    void OnActivate();
+
+protected:
+    void OnActivate() override;
 };
 
-class ImpactItem : public Component {
+class ImpactItem : public Activatable {
 public:
     static void Fields(FieldList<ImpactItem>& f) {
+        f.Inherit<Activatable>();
         f.Add("ForceDirection", &ImpactItem::ForceDirection);
         f.Add("ForceMultiplier", &ImpactItem::ForceMultiplier);
         f.Add("ImpactEffectSlot", &ImpactItem::ImpactEffectSlot);
@@ -329,9 +346,11 @@ public:
     float ForceMultiplier = 10;
     Ref<Transform> ImpactEffectSlot;
     const Template* ImpactEffectPrefab = nullptr;
-    void OnActivate();
     // The world impulse: none for a zero direction.
     static Vec2 Impulse(Vec3 direction, float multiplier);
+
+protected:
+    void OnActivate() override;
 };
 
 // Sparks where things hit: the first entry, in order, whose least speed the impact reaches.

@@ -99,7 +99,32 @@ void WindArea::Propagate() {
     if (WindAudioController* audio = WindAudio.Get()) audio->SetPower(p);
 }
 
+float WindArea::GateOpenFor() const {
+    if (const auto* source = dynamic_cast<const WindPowerSource*>(_source.Get())) return source->BelowFor(GatePower);
+    return Finite(_power) < GatePower ? kOpenForGood : 0.0f;
+}
+
+// ---- cycles ----
+
+float CycleBelowFor(const AnimationCurve& curve, float elapsed, float duration, float threshold) {
+    if (!(CyclePower(curve, elapsed, duration) < threshold)) return 0.0f;
+    if (!(duration > 0)) return RouteGate::kOpenForGood;  // it holds its first value
+    // Looked at in small steps over one whole cycle: a gust is seconds long, not milliseconds.
+    constexpr int kSteps = 200;
+    const float step = duration / kSteps;
+    for (int i = 1; i <= kSteps; ++i) {
+        const float ahead = step * static_cast<float>(i);
+        if (!(CyclePower(curve, std::fmod(elapsed + ahead, duration), duration) < threshold)) return ahead;
+    }
+    return RouteGate::kOpenForGood;
+}
+
 // ---- self-driven ----
+
+void WindAreaSelfController::Awake() {
+    for (const Ref<WindArea>& a : _windAreas)
+        if (WindArea* area = a.Get()) area->SetSource(this);
+}
 
 void WindAreaSelfController::Update() {
     const float p = CyclePower(PowerCurve, _elapsedTime, Duration);
@@ -108,6 +133,11 @@ void WindAreaSelfController::Update() {
     if (!(Duration > 0)) return;
     _elapsedTime += Time::DeltaTime();
     if (_elapsedTime >= Duration) _elapsedTime = std::fmod(_elapsedTime, Duration);
+}
+
+float WindAreaSelfController::BelowFor(float threshold) const {
+    if (!IsActiveAndEnabled()) return RouteGate::kOpenForGood;  // nothing drives the power up
+    return CycleBelowFor(PowerCurve, _elapsedTime, Duration, threshold);
 }
 
 // ---- switched ----
@@ -119,93 +149,25 @@ void WindAreaInteractableController::Awake() {
     const float change = std::max(0.0f, ChangeDuration);
     // The ramp belongs to this component and stops with it.
     _changeProgress = std::make_unique<MinMaxProgress>(0.0f, 1.0f, change, change, [this](float t) { ChangeStep(t); });
-    _state = _startState;
-    ApplyStartState();
-}
-
-void WindAreaInteractableController::ApplyStartState() {
-    // Applied as the switch wakes, so that a call made before the first frame is final. A start
-    // half-way through a switch goes the normal way from the state it leaves.
-    switch (_startState) {
-        case WindSwitchState::Activated: SetActive(); break;
-        case WindSwitchState::Deactivated: SetDeactive(); break;
-        case WindSwitchState::Activating:
-            _state = WindSwitchState::Deactivated;
-            OnSetDeactive();
-            Activate();
-            break;
-        case WindSwitchState::Deactivating:
-            _state = WindSwitchState::Activated;
-            OnSetActive();
-            Deactivate();
-            break;
-    }
-}
-
-void WindAreaInteractableController::OnEnable() {
-    if (!_enabledBefore) {
-        _enabledBefore = true;
-        return;
-    }
-    // Back on after a pause of the object: the switch settles where it was heading.
-    if (_state == WindSwitchState::Activated || _state == WindSwitchState::Activating) SetActive();
-    else SetDeactive();
+    for (const Ref<WindArea>& a : _windAreas)
+        if (WindArea* area = a.Get()) area->SetSource(this);
 }
 
 void WindAreaInteractableController::OnDisable() {
-    ++_request;
-    OnStop();
+    Interactable::OnDisable();
+    CoroutineManager::Stop(_idleLink);
 }
 
-void WindAreaInteractableController::Activate(Callback onComplete) {
-    if (_state == WindSwitchState::Activated || _state == WindSwitchState::Activating) {
-        if (onComplete) onComplete();
-        return;
-    }
-    _state = WindSwitchState::Activating;
-    const uint64_t request = ++_request;
-    OnActivate(BindWeak(this, [this, request, cb = std::move(onComplete)] {
-        if (request != _request) return;
-        _state = WindSwitchState::Activated;
-        if (cb) cb();
-    }));
-}
-
-void WindAreaInteractableController::Deactivate(Callback onComplete) {
-    if (_state == WindSwitchState::Deactivated || _state == WindSwitchState::Deactivating) {
-        if (onComplete) onComplete();
-        return;
-    }
-    _state = WindSwitchState::Deactivating;
-    const uint64_t request = ++_request;
-    OnDeactivate(BindWeak(this, [this, request, cb = std::move(onComplete)] {
-        if (request != _request) return;
-        _state = WindSwitchState::Deactivated;
-        if (cb) cb();
-    }));
-}
-
-void WindAreaInteractableController::SetActive() {
-    ++_request;
-    OnStop();
-    _state = WindSwitchState::Activated;
-    OnSetActive();
-}
-
-void WindAreaInteractableController::SetDeactive() {
-    ++_request;
-    OnStop();
-    _state = WindSwitchState::Deactivated;
-    OnSetDeactive();
-}
-
-void WindAreaInteractableController::Toggle() {
-    if (_state == WindSwitchState::Activated || _state == WindSwitchState::Activating) Deactivate();
-    else Activate();
+float WindAreaInteractableController::BelowFor(float threshold) const {
+    // While it switches, the power is on its way somewhere: shut until it settles.
+    if (State() == InteractableState::Activating || State() == InteractableState::Deactivating) return 0.0f;
+    if (!_cycleCurve) return _power < threshold ? RouteGate::kOpenForGood : 0.0f;
+    return CycleBelowFor(*_cycleCurve, _cycleElapsed, _cycleDuration, threshold);
 }
 
 void WindAreaInteractableController::OnActivate(Callback onComplete) {
     CoroutineManager::Stop(_idleLink);
+    _cycleCurve = nullptr;
     if (!_changeProgress) return;
     _changeProgress->Front(BindWeak(this, [this, cb = std::move(onComplete)] {
         StartCycle(ActiveDuration, &ActivePowerCurve);
@@ -215,6 +177,7 @@ void WindAreaInteractableController::OnActivate(Callback onComplete) {
 
 void WindAreaInteractableController::OnDeactivate(Callback onComplete) {
     CoroutineManager::Stop(_idleLink);
+    _cycleCurve = nullptr;
     if (!_changeProgress) return;
     _changeProgress->Back(BindWeak(this, [this, cb = std::move(onComplete)] {
         StartCycle(DeactiveDuration, &DeactivePowerCurve);
@@ -237,7 +200,10 @@ void WindAreaInteractableController::OnStop() {
     CoroutineManager::Stop(_idleLink);
 }
 
-void WindAreaInteractableController::ChangeStep(float t) { SetAll(Finite(ChangePowerCurve.Evaluate(t))); }
+void WindAreaInteractableController::ChangeStep(float t) {
+    _power = Finite(ChangePowerCurve.Evaluate(t));
+    SetAll(_power);
+}
 
 void WindAreaInteractableController::SetAll(float power) {
     for (const Ref<WindArea>& a : _windAreas)
@@ -246,13 +212,18 @@ void WindAreaInteractableController::SetAll(float power) {
 
 void WindAreaInteractableController::StartCycle(float duration, const AnimationCurve* curve) {
     if (_idleLink.empty()) _idleLink = "WindCycle_" + std::to_string(InstanceId());
+    _cycleCurve = curve;
+    _cycleDuration = duration;
+    _cycleElapsed = 0;
     CoroutineManager::Set(_idleLink, Cycle(duration, curve));
 }
 
 Routine WindAreaInteractableController::Cycle(float duration, const AnimationCurve* curve) {
     float elapsed = 0;
     while (true) {
+        // A cycle without a positive length holds its first value rather than looping for ever.
         if (duration > 0 && elapsed >= duration) elapsed = std::fmod(elapsed, duration);
+        _cycleElapsed = elapsed;
         _power = CyclePower(*curve, elapsed, duration);
         SetAll(_power);
         elapsed += Time::DeltaTime();
@@ -266,19 +237,5 @@ TF_REGISTER_COMPONENT(WindAudioController);
 TF_REGISTER_COMPONENT(WindArea);
 TF_REGISTER_COMPONENT(WindAreaSelfController);
 TF_REGISTER_COMPONENT(WindAreaInteractableController);
-
-namespace {
-[[maybe_unused]] const bool kWindCalls = [] {
-    using W = WindAreaInteractableController;
-    const auto matches = [](Component& c) { return dynamic_cast<W*>(&c) != nullptr; };
-    ObjectCall::RegisterMethod("WindAreaInteractableController", "Activate", matches,
-                               [](Component& c) { static_cast<W&>(c).Activate(); });
-    ObjectCall::RegisterMethod("WindAreaInteractableController", "Deactivate", matches,
-                               [](Component& c) { static_cast<W&>(c).Deactivate(); });
-    ObjectCall::RegisterMethod("WindAreaInteractableController", "Toggle", matches,
-                               [](Component& c) { static_cast<W&>(c).Toggle(); });
-    return true;
-}();
-}  // namespace
 
 }  // namespace tf

@@ -18,6 +18,8 @@
 #include "game/core/coroutine_manager.h"
 #include "game/core/min_max_progress.h"
 #include "game/fields/force_areas.h"
+#include "game/hazards/interactable.h"
+#include "game/level/level_route.h"
 
 namespace tf {
 
@@ -85,7 +87,10 @@ public:
     void SetPower(float power);
 };
 
-class WindArea : public Component {
+class WindPowerSource;
+
+// As a route gate a wind area is open while its power stays below GatePower.
+class WindArea : public Component, public RouteGate {
 public:
     static void Fields(FieldList<WindArea>& f) {
         f.Add("_power", &WindArea::_power);
@@ -93,11 +98,13 @@ public:
         f.Add("WindParticles", &WindArea::WindParticles);
         f.Add("WindAudio", &WindArea::WindAudio);
         f.Add("UpdateInterval", &WindArea::UpdateInterval);
+        f.Add("GatePower", &WindArea::GatePower);
     }
     Ref<RigidbodyForceArea> MoveArea;
     std::vector<Ref<WindParticlesController>> WindParticles;
     Ref<WindAudioController> WindAudio;
     float UpdateInterval = 0.1f;
+    float GatePower = 0.2f;
 
     float Power() const { return _power; }
     // Stored only; the push, streaks and sound follow at the next propagation.
@@ -105,16 +112,34 @@ public:
 
     void Start() override;
     void Update() override;
+    // What drives this area answers for it; an undriven area keeps the power it has.
+    void SetSource(Component* source) { _source = source; }
+    float GateOpenFor() const override;
 
 private:
     void Propagate();
+
+    Ref<Component> _source;  // a WindPowerSource
 
     float _elapsedTime = 0;
     float _power = 0;
 };
 
+// What drives a wind's power, asked how long it stays below a threshold from now on.
+class WindPowerSource {
+public:
+    virtual ~WindPowerSource() = default;
+    // Seconds from now the power stays below `threshold`: 0 when it is not below now,
+    // RouteGate::kOpenForGood when it never comes back up.
+    virtual float BelowFor(float threshold) const = 0;
+};
+
+// Seconds, from `elapsed` seconds into a cycle of `curve` over `duration`, before the power
+// reaches `threshold` (0 when it is there already; kOpenForGood when the cycle never does).
+float CycleBelowFor(const AnimationCurve& curve, float elapsed, float duration, float threshold);
+
 // Drives its areas with one curve over and over.
-class WindAreaSelfController : public Component {
+class WindAreaSelfController : public Component, public WindPowerSource {
 public:
     static void Fields(FieldList<WindAreaSelfController>& f) {
         f.Add("_windAreas", &WindAreaSelfController::_windAreas);
@@ -125,24 +150,20 @@ public:
     AnimationCurve PowerCurve = AnimationCurve::Linear(0, 1, 1, 1);
     float Duration = 10;
 
+    void Awake() override;
     void Update() override;
+    float BelowFor(float threshold) const override;
 
 private:
     float _elapsedTime = 0;
 };
 
-enum class WindSwitchState : int32_t { Deactivated = 0, Activated = 1, Deactivating = 2, Activating = 3 };
-TF_ENUM_NAMES(WindSwitchState, {"Deactivated", WindSwitchState::Deactivated},
-              {"Activated", WindSwitchState::Activated}, {"Deactivating", WindSwitchState::Deactivating},
-              {"Activating", WindSwitchState::Activating})
-
 // A wind switched on and off: switching ramps along the change curve, and while on or off a
-// gust curve of its own keeps playing. Switched by designer-wired calls ("Activate",
-// "Deactivate", "Toggle") until the level's switches drive it.
-class WindAreaInteractableController : public Component {
+// gust curve of its own keeps playing. As a route gate it is open while the wind is calm.
+class WindAreaInteractableController : public Interactable, public WindPowerSource {
 public:
     static void Fields(FieldList<WindAreaInteractableController>& f) {
-        f.Add("_state", &WindAreaInteractableController::_startState);
+        f.Inherit<Interactable>();
         f.Add("_windAreas", &WindAreaInteractableController::_windAreas);
         f.Add("ChangePowerCurve", &WindAreaInteractableController::ChangePowerCurve);
         f.Add("ChangeDuration", &WindAreaInteractableController::ChangeDuration);
@@ -150,6 +171,7 @@ public:
         f.Add("DeactiveDuration", &WindAreaInteractableController::DeactiveDuration);
         f.Add("ActivePowerCurve", &WindAreaInteractableController::ActivePowerCurve);
         f.Add("ActiveDuration", &WindAreaInteractableController::ActiveDuration);
+        f.Add("GatePower", &WindAreaInteractableController::GatePower);
     }
     std::vector<Ref<WindArea>> _windAreas;
     AnimationCurve ChangePowerCurve = AnimationCurve::Linear(0, 0, 1, 1);
@@ -158,43 +180,38 @@ public:
     float DeactiveDuration = 10;
     AnimationCurve ActivePowerCurve = AnimationCurve::Linear(0, 1, 1, 1);
     float ActiveDuration = 10;
+    // Below this power the way through counts as open.
+    float GatePower = 0.2f;
 
     WindAreaInteractableController();
     ~WindAreaInteractableController() override;
     void Awake() override;
-    void OnEnable() override;
     void OnDisable() override;
 
-    // Switching: a call for the state it is in or going to calls back at once.
-    void Activate(Callback onComplete = {});
-    void Deactivate(Callback onComplete = {});
-    void SetActive();
-    void SetDeactive();
-    void Toggle();
-    WindSwitchState State() const { return _state; }
     float CurrentPower() const { return _power; }
+    float BelowFor(float threshold) const override;
+    float GateOpenFor() const override { return BelowFor(GatePower); }
 
-    // The hooks a switch calls.
-    void OnActivate(Callback onComplete);
-    void OnDeactivate(Callback onComplete);
-    void OnSetActive();
-    void OnSetDeactive();
-    void OnStop();
+protected:
+    void OnActivate(Callback onComplete) override;
+    void OnDeactivate(Callback onComplete) override;
+    void OnSetActive() override;
+    void OnSetDeactive() override;
+    void OnStop() override;
 
 private:
-    void ApplyStartState();
     void ChangeStep(float t);
     void SetAll(float power);
     void StartCycle(float duration, const AnimationCurve* curve);
     Routine Cycle(float duration, const AnimationCurve* curve);
 
-    WindSwitchState _startState = WindSwitchState::Deactivated;
-    WindSwitchState _state = WindSwitchState::Deactivated;
     float _power = 0;
     std::unique_ptr<MinMaxProgress> _changeProgress;
     CoroutineLink _idleLink;
-    uint64_t _request = 0;  // a completion of a superseded switch is dropped
-    bool _enabledBefore = false;
+    // The cycle that plays now, and how far into it: what the gate reads.
+    const AnimationCurve* _cycleCurve = nullptr;
+    float _cycleDuration = 0;
+    float _cycleElapsed = 0;
 };
 
 }  // namespace tf

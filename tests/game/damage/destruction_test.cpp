@@ -136,11 +136,11 @@ TEST_F(Destruction, TwoActivatorsOnOneCrateBreakItOnce) {
     crate->SetActive(true);
     int destroyed = 0;
     block->Destroyed.Add([&](BlockDestroyable*) { ++destroyed; });
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2; ++i) {  // each fires once: the second finds the crate broken
         auto* activator = GameObject::Create("Activator")->AddComponent<DestroyActivator>();
         activator->Damageables.emplace_back(block->Damageable());
         activator->Damageables.emplace_back();  // an empty entry is skipped
-        activator->OnActivate();
+        activator->Activate();
     }
     EXPECT_EQ(destroyed, 1);
 }
@@ -291,7 +291,7 @@ TEST_F(Destruction, AnImpactPushesAlongItsDirectionAndNotAtAllWithoutOne) {
     go->AddComponent<BoxCollider2D>();
     auto* impact = go->AddComponent<ImpactItem>();
     impact->ForceDirection = {0, 0, 0};
-    impact->OnActivate();
+    impact->Activate();
     world.Frames(1);
     EXPECT_EQ(rb->bodyType(), RigidbodyType2D::Dynamic);
     EXPECT_TRUE(std::isfinite(rb->velocity().x) && std::isfinite(rb->velocity().y));

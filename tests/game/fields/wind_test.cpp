@@ -61,11 +61,11 @@ TEST_F(Wind, SwitchingOnRampsOverOneSecondAndThePushFollowsWithinTheInterval) {
     WindArea* area = Area();
     WindAreaInteractableController* c = Switched(area);
     world.Frames(2);
-    EXPECT_EQ(c->State(), WindSwitchState::Deactivated);
+    EXPECT_EQ(c->State(), InteractableState::Deactivated);
     EXPECT_FLOAT_EQ(area->Power(), 0);
     bool done = false;
     c->Activate([&] { done = true; });
-    EXPECT_EQ(c->State(), WindSwitchState::Activating);
+    EXPECT_EQ(c->State(), InteractableState::Activating);
     world.Frames(25);  // half a second
     EXPECT_NEAR(area->Power(), 0.5f, 0.05f);
     world.Frames(6);
@@ -73,7 +73,7 @@ TEST_F(Wind, SwitchingOnRampsOverOneSecondAndThePushFollowsWithinTheInterval) {
     EXPECT_NEAR(push->Power, area->Power(), 0.15f) << "the push trails by at most the interval";
     world.Frames(25);
     EXPECT_TRUE(done);
-    EXPECT_EQ(c->State(), WindSwitchState::Activated);
+    EXPECT_EQ(c->State(), InteractableState::Activated);
     EXPECT_FLOAT_EQ(area->Power(), 1);
     world.Frames(6);
     EXPECT_FLOAT_EQ(push->Power, 1);
@@ -99,7 +99,7 @@ TEST_F(Wind, SwitchingOffHalfWayReversesFromWhereItStands) {
     EXPECT_TRUE(off) << "half the way back takes half the time";
     EXPECT_FALSE(onReported);
     EXPECT_FLOAT_EQ(area->Power(), 0);
-    EXPECT_EQ(c->State(), WindSwitchState::Deactivated);
+    EXPECT_EQ(c->State(), InteractableState::Deactivated);
 }
 
 TEST_F(Wind, SettingStraightOnOrOffDropsThePendingSwitch) {
@@ -112,7 +112,7 @@ TEST_F(Wind, SettingStraightOnOrOffDropsThePendingSwitch) {
     c->SetDeactive();
     world.Frames(80);
     EXPECT_FALSE(late) << "a switch overtaken by a direct set never reports";
-    EXPECT_EQ(c->State(), WindSwitchState::Deactivated);
+    EXPECT_EQ(c->State(), InteractableState::Deactivated);
     EXPECT_FLOAT_EQ(area->Power(), 0);
     c->SetActive();
     world.Frames(2);
@@ -140,6 +140,7 @@ TEST_F(Wind, GustCyclesRepeatAndACycleWithoutLengthDoesNotHang) {
 
     self->Duration = 0;
     WindAreaInteractableController* c = Switched(area);
+    world.Frames(1);
     c->ActiveDuration = 0;
     c->ActivePowerCurve = AnimationCurve::Linear(0, 0.4f, 1, 1);
     self->SetEnabled(false);
@@ -201,26 +202,27 @@ TEST_F(Wind, StreaksFollowThePowerAndTheAreaEvenMirrored) {
 TEST_F(Wind, AZoneCallTurnsTheWindOffOnceForOneBody) {
     WindArea* area = Area();
     WindAreaInteractableController* c = Switched(area);
+    world.Frames(1);
     c->SetActive();
     GameObject* zone = test::BoxTrigger("Zone", {20, 0}, {2, 2});
     zone->AddComponent<RigidbodyTriggerArea>();
     auto* calls = zone->AddComponent<TriggerAreaCalls>();
     ObjectCall call;
     call.target = c->gameObject();
-    call.component = "WindAreaInteractableController";
-    call.action = "Toggle";
+    call.component = "Interactable";
+    call.action = "Deactivate";
     calls->OnBodyEnter.calls.push_back(call);
     zone->SetActive(true);
     world.Frames(2);
-    ASSERT_EQ(c->State(), WindSwitchState::Activated);
+    ASSERT_EQ(c->State(), InteractableState::Activated);
     Rigidbody2D* body = test::RowBody({20, 0}, 3);  // three colliders, one body
     world.Frames(3);
     EXPECT_TRUE(calls->Spent());
-    EXPECT_EQ(c->State(), WindSwitchState::Deactivating) << "toggled once, not once per collider";
+    EXPECT_EQ(c->State(), InteractableState::Deactivating) << "switched once, not once per collider";
     body->gameObject()->SetActive(false);
     body->gameObject()->SetActive(true);
     world.Frames(60);
-    EXPECT_EQ(c->State(), WindSwitchState::Deactivated) << "a spent zone calls no more";
+    EXPECT_EQ(c->State(), InteractableState::Deactivated) << "a spent zone calls no more";
 }
 
 }  // namespace
@@ -254,6 +256,64 @@ TEST(WindTemplates, EachLoadsAndBlows) {
         Destroy(body->gameObject());
         world.Frames(1);
     }
+}
+
+}  // namespace
+}  // namespace tf
+
+namespace tf {
+namespace {
+
+class WindGate : public Wind {};
+
+TEST_F(WindGate, ACycleIsOpenForTheTimeLeftBelowTheThreshold) {
+    const AnimationCurve tri = Triangle();  // 0 → 1 → 0 over the cycle
+    struct Case {
+        float elapsed, duration, threshold, openFor;
+    } cases[] = {
+        {0, 4, 0.5f, 1},    // power crosses 0.5 one second in
+        {1.5f, 4, 0.5f, 0},  // above it now: shut
+        {3.5f, 4, 0.5f, 1.5f},  // falling below, then through the wrap to the next rise
+        {0, 0, 0.5f, RouteGate::kOpenForGood},  // no length: it stays at its first value
+        {0, 4, 2, RouteGate::kOpenForGood},     // never reaches the threshold
+    };
+    for (const Case& c : cases) {
+        const float open = CycleBelowFor(tri, c.elapsed, c.duration, c.threshold);
+        if (std::isinf(c.openFor)) EXPECT_EQ(open, c.openFor) << c.elapsed << " " << c.duration << " " << c.threshold;
+        else EXPECT_NEAR(open, c.openFor, 0.05f) << c.elapsed << " " << c.duration << " " << c.threshold;
+    }
+}
+
+TEST_F(WindGate, AnAreaAnswersThroughWhatDrivesItAndASwitchedWindIsShutWhileSwitching) {
+    WindArea* area = Area();
+    auto* self = GameObject::Create("Gust")->AddComponent<WindAreaSelfController>();
+    self->PowerCurve = Triangle();
+    self->Duration = 4;
+    self->_windAreas.emplace_back(area);
+    self->Awake();  // the list is filled after it woke, as a level file would have it at once
+    world.Frames(1);
+    EXPECT_NEAR(area->GateOpenFor(), 0.4f, 0.05f) << "below 0.2 for the first 0.4 s of the rise";
+    world.Frames(100);
+    EXPECT_EQ(area->GateOpenFor(), 0) << "two seconds in, the gust is at its height";
+
+    WindArea* gale = Area({20, 0});
+    WindAreaInteractableController* c = Switched(gale);
+    world.Frames(1);
+    EXPECT_EQ(c->GateOpenFor(), RouteGate::kOpenForGood) << "off and calm for good";
+    c->Activate();
+    world.Frames(1);
+    EXPECT_EQ(gale->GateOpenFor(), 0) << "shut as soon as it starts to blow";
+    world.Frames(60);
+    c->Deactivate();
+    world.Frames(10);
+    EXPECT_EQ(gale->GateOpenFor(), 0) << "still dying down";
+    world.Frames(60);
+    EXPECT_EQ(gale->GateOpenFor(), RouteGate::kOpenForGood);
+
+    WindArea* still = Area({40, 0});  // driven by nobody: its power stands
+    EXPECT_EQ(still->GateOpenFor(), RouteGate::kOpenForGood);
+    still->SetPower(0.5f);
+    EXPECT_EQ(still->GateOpenFor(), 0);
 }
 
 }  // namespace
