@@ -116,6 +116,11 @@ Routine RigidbodyDisabler::DisableRoutine(Component&, Ref<Rigidbody2D> body, std
 // ---- kinds ----
 
 namespace {
+void Slip(const Component& c, const char* field, const char* why) {
+    Log::Warning(std::string(c.Type() ? c.Type()->name : "destructible") + " on " + c.gameObject()->name() + ": " +
+                 field + " " + why);
+}
+
 // Effects of things that break go under the level's effect root.
 void RunAtOwnPlace(const DestroyEffectData* effect, Transform* t, Callback callback = {}) {
     if (!effect || !t) {
@@ -142,6 +147,11 @@ void GasBubbleDestroyable::OnDied() {
     RaiseDestroyed();
 }
 
+void BlockDestroyable::Awake() {
+    DestroyableBase<BlockDestroyable>::Awake();
+    if (!DestroyEffect) Slip(*this, "DestroyEffect", "is missing: it breaks without a sound or a shake");
+}
+
 void BlockDestroyable::OnDied() {
     SetActive(FullBody, false);
     SetActive(BrokenBody, true);
@@ -159,6 +169,8 @@ float BarrelDestroyable::BurnPower(float health, float maxHealth) {
 
 void BarrelDestroyable::Awake() {
     DestroyableBase<BarrelDestroyable>::Awake();
+    if (!BurningEffectPrefab) Slip(*this, "BurningEffectPrefab", "is missing: it burns unseen");
+    if (!DestroyEffect) Slip(*this, "DestroyEffect", "is missing: it breaks without a blast");
     if (tf::Damageable* d = _damageable.Get()) d->HealthChanged().Add(this, &BarrelDestroyable::OnHealthChanged);
 }
 
@@ -292,9 +304,19 @@ void DestroyableBlock::OnActivate() {
     gameObject()->SetActive(false);
 }
 
+void DestroyActivator::Awake() {
+    bool any = false;
+    for (const Ref<tf::Damageable>& d : Damageables) any = any || static_cast<bool>(d);
+    if (!any) Slip(*this, "Damageables", "is empty: it kills nothing");
+}
+
 void DestroyActivator::OnActivate() {
     for (const Ref<tf::Damageable>& d : Damageables)
         if (tf::Damageable* damageable = d.Get()) damageable->Kill();
+}
+
+void ImpactItem::Awake() {
+    if (Impulse(ForceDirection, 1) == Vec2(0, 0)) Slip(*this, "ForceDirection", "has no length on the screen: no push");
 }
 
 Vec2 ImpactItem::Impulse(Vec3 direction, float multiplier) {
@@ -309,8 +331,7 @@ void ImpactItem::OnActivate() {
     if (Rigidbody2D* rb = GetComponent<Rigidbody2D>()) {
         rb->SetBodyType(RigidbodyType2D::Dynamic);
         const Vec2 impulse = Impulse(ForceDirection, ForceMultiplier);
-        if (impulse.x != 0 || impulse.y != 0) rb->AddForce(impulse, ForceMode2D::Impulse);
-        else Log::Warning("ImpactItem on " + gameObject()->name() + ": ForceDirection is zero, no push");
+        if (impulse.x != 0 || impulse.y != 0) rb->AddForce(impulse, ForceMode2D::Impulse);  // said at load
     }
     if (ImpactEffectPrefab) {
         Transform* slot = ImpactEffectSlot ? ImpactEffectSlot.Get() : transform();

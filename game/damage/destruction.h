@@ -214,6 +214,8 @@ public:
     Ref<Transform> DestroyEffectSlot;
     DestroyEffectData* DestroyEffect = nullptr;
 
+    void Awake() override;
+
 protected:
     void OnDied() override;
 };
@@ -328,6 +330,7 @@ public:
         f.Add("Damageables", &DestroyActivator::Damageables);
     }
     std::vector<Ref<tf::Damageable>> Damageables;
+    void Awake() override;
 
 protected:
     void OnActivate() override;
@@ -348,6 +351,7 @@ public:
     const Template* ImpactEffectPrefab = nullptr;
     // The world impulse: none for a zero direction.
     static Vec2 Impulse(Vec3 direction, float multiplier);
+    void Awake() override;
 
 protected:
     void OnActivate() override;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/gameobject.h"
+#include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -18,6 +19,18 @@ namespace {
 float Unit(float t) { return std::isfinite(t) ? std::clamp(t, 0.0f, 1.0f) : 0.0f; }
 float Between(float a, float b, float t) { return a + (b - a) * Unit(t); }
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+// A content slip that leaves the component harmless: said once, naming object and field.
+void Slip(const Component& c, const char* field, const char* why) {
+    Log::Warning(std::string(c.Type() ? c.Type()->name : "wind") + " on " + c.gameObject()->name() + ": " + field + " " +
+                 why);
+}
+template <class T>
+bool AnyLive(const std::vector<Ref<T>>& list) {
+    for (const Ref<T>& r : list)
+        if (r) return true;
+    return false;
+}
 }  // namespace
 
 float CyclePower(const AnimationCurve& curve, float elapsed, float duration) {
@@ -76,6 +89,10 @@ void WindAudioController::SetPower(float power) {
 
 // ---- area ----
 
+void WindArea::Awake() {
+    if (!MoveArea) Slip(*this, "MoveArea", "is missing: the wind pushes nothing");
+}
+
 void WindArea::Start() { Propagate(); }
 
 void WindArea::Update() {
@@ -122,6 +139,8 @@ float CycleBelowFor(const AnimationCurve& curve, float elapsed, float duration, 
 // ---- self-driven ----
 
 void WindAreaSelfController::Awake() {
+    if (!AnyLive(_windAreas)) Slip(*this, "_windAreas", "is empty: the cycle drives nothing");
+    if (!(Duration > 0)) Slip(*this, "Duration", "is not above zero: the power holds the curve's first value");
     for (const Ref<WindArea>& a : _windAreas)
         if (WindArea* area = a.Get()) area->SetSource(this);
 }
@@ -149,6 +168,9 @@ void WindAreaInteractableController::Awake() {
     const float change = std::max(0.0f, ChangeDuration);
     // The ramp belongs to this component and stops with it.
     _changeProgress = std::make_unique<MinMaxProgress>(0.0f, 1.0f, change, change, [this](float t) { ChangeStep(t); });
+    if (!AnyLive(_windAreas)) Slip(*this, "_windAreas", "is empty: the switch drives nothing");
+    if (!(ActiveDuration > 0)) Slip(*this, "ActiveDuration", "is not above zero: the gust holds its first value");
+    if (!(DeactiveDuration > 0)) Slip(*this, "DeactiveDuration", "is not above zero: the lull holds its first value");
     for (const Ref<WindArea>& a : _windAreas)
         if (WindArea* area = a.Get()) area->SetSource(this);
 }

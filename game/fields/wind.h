@@ -110,6 +110,7 @@ public:
     // Stored only; the push, streaks and sound follow at the next propagation.
     void SetPower(float power) { _power = power; }
 
+    void Awake() override;
     void Start() override;
     void Update() override;
     // What drives this area answers for it; an undriven area keeps the power it has.

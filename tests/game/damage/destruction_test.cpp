@@ -365,3 +365,48 @@ TEST(HazardTemplates, EachLoadsAndBreaks) {
 
 }  // namespace
 }  // namespace tf
+
+namespace tf {
+namespace {
+
+// A breakable put together with a slip in it says so, naming its object and the field, and
+// still does no harm when set off.
+TEST(DestructionContent, SlipsAreNamedAndHarmless) {
+    test::TestWorld world;
+    struct Case {
+        const char* field;
+        void (*make)(GameObject*);
+    } cases[] = {
+        {"DestroyEffect", [](GameObject* go) { go->AddComponent<BlockDestroyable>(); }},
+        {"BurningEffectPrefab", [](GameObject* go) { go->AddComponent<BarrelDestroyable>(); }},
+        {"Damageables", [](GameObject* go) { go->AddComponent<DestroyActivator>(); }},
+        {"ForceDirection",
+         [](GameObject* go) {
+             go->AddComponent<Rigidbody2D>();
+             go->AddComponent<ImpactItem>()->ForceDirection = {0, 0, 0};
+         }},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        GameObject* go = GameObject::Create("Slipped");
+        go->SetActive(false);
+        go->AddComponent<ObjectDamageable>()->_healthData = AssetDatabase::Create<ObjectHealthData>("H");
+        c.make(go);
+        go->SetActive(true);
+        bool named = false;
+        for (const auto& line : log.Lines())
+            named = named || (line.text.find("Slipped") != std::string::npos && line.text.find(c.field) != std::string::npos);
+        EXPECT_TRUE(named) << c.field;
+        go->GetComponent<Damageable>()->Kill();
+        if (auto* a = go->GetComponent<Activatable>()) a->Activate();
+        world.Frames(200);
+        if (auto* rb = go->GetComponent<Rigidbody2D>()) {
+            EXPECT_TRUE(std::isfinite(rb->velocity().x)) << c.field;
+        }
+        Destroy(go);
+        world.Frames(1);
+    }
+}
+
+}  // namespace
+}  // namespace tf

@@ -286,11 +286,13 @@ TEST_F(WindGate, ACycleIsOpenForTheTimeLeftBelowTheThreshold) {
 
 TEST_F(WindGate, AnAreaAnswersThroughWhatDrivesItAndASwitchedWindIsShutWhileSwitching) {
     WindArea* area = Area();
-    auto* self = GameObject::Create("Gust")->AddComponent<WindAreaSelfController>();
+    GameObject* gust = GameObject::Create("Gust");
+    gust->SetActive(false);
+    auto* self = gust->AddComponent<WindAreaSelfController>();
     self->PowerCurve = Triangle();
     self->Duration = 4;
     self->_windAreas.emplace_back(area);
-    self->Awake();  // the list is filled after it woke, as a level file would have it at once
+    gust->SetActive(true);
     world.Frames(1);
     EXPECT_NEAR(area->GateOpenFor(), 0.4f, 0.05f) << "below 0.2 for the first 0.4 s of the rise";
     world.Frames(100);
@@ -314,6 +316,54 @@ TEST_F(WindGate, AnAreaAnswersThroughWhatDrivesItAndASwitchedWindIsShutWhileSwit
     EXPECT_EQ(still->GateOpenFor(), RouteGate::kOpenForGood);
     still->SetPower(0.5f);
     EXPECT_EQ(still->GateOpenFor(), 0);
+}
+
+}  // namespace
+}  // namespace tf
+
+namespace tf {
+namespace {
+
+// A wind put together with a slip in it says so once, naming its object and the field, and
+// does no harm: no push, no hang, no power that is not a number.
+TEST(WindContent, SlipsAreNamedAndHarmless) {
+    test::TestWorld world;
+    struct Case {
+        const char* field;
+        void (*make)(GameObject*);
+    } cases[] = {
+        {"MoveArea", [](GameObject* go) { go->AddComponent<WindArea>(); }},
+        {"_windAreas", [](GameObject* go) { go->AddComponent<WindAreaSelfController>(); }},
+        {"Duration",
+         [](GameObject* go) {
+             auto* area = go->AddComponent<WindArea>();
+             auto* self = go->AddComponent<WindAreaSelfController>();
+             self->_windAreas.emplace_back(area);
+             self->Duration = 0;
+         }},
+        {"ActiveDuration",
+         [](GameObject* go) {
+             auto* c = go->AddComponent<WindAreaInteractableController>();
+             c->ActiveDuration = -1;
+         }},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        GameObject* go = GameObject::Create("Slipped");
+        go->SetActive(false);
+        c.make(go);
+        go->SetActive(true);
+        world.Frames(20);
+        bool named = false;
+        for (const auto& line : log.Lines())
+            named = named || (line.text.find("Slipped") != std::string::npos && line.text.find(c.field) != std::string::npos);
+        EXPECT_TRUE(named) << c.field;
+        if (auto* area = go->GetComponent<WindArea>()) {
+            EXPECT_TRUE(std::isfinite(area->Power())) << c.field;
+        }
+        Destroy(go);
+        world.Frames(1);
+    }
 }
 
 }  // namespace
