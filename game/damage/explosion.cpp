@@ -17,11 +17,11 @@
 namespace tf {
 
 float ExplosionParameters::ExplosionForce(float distance) const {
-    return ForceMultiplier * ForceCurve.Evaluate(Radius > 0 ? distance / Radius : 0);
+    return Radius > 0 ? ForceMultiplier * ForceCurve.Evaluate(distance / Radius) : 0.0f;
 }
 
 float ExplosionParameters::ExplosionPower(float distance) const {
-    return PowerMultiplier * PowerCurve.Evaluate(Radius > 0 ? distance / Radius : 0);
+    return Radius > 0 ? PowerMultiplier * PowerCurve.Evaluate(distance / Radius) : 0.0f;
 }
 
 Vec2 BlastRules::Impulse(Vec3 centre, Vec3 position, float force) {
@@ -34,6 +34,7 @@ Vec2 BlastRules::Impulse(Vec3 centre, Vec3 position, float force) {
 
 void BlastRules::Blast(Vec2 centre, float radius, LayerMask mask, const ForceByDistance& force,
                        const ForceByDistance& damage, DamageCommand command) {
+    if (!(radius > 0)) return;  // a blast without a size reaches nothing
     std::vector<Rigidbody2D*> bodies;
     std::unordered_set<const Rigidbody2D*> seen;
     for (Collider2D* c : Physics2D::OverlapCircleAll(centre, radius, mask)) {
@@ -67,6 +68,11 @@ void Explosion::Execute(Transform* parent, Vec3 position, Vec3 up) const {
     BlastRules::Blast(
         Vec2(position.x, position.y), p.Radius, Mask, [&p](float d) { return p.ExplosionForce(d); },
         [&p](float d) { return p.ExplosionPower(d); }, DamageCommands::DefaultDamage);
+}
+
+std::vector<const Template*> Explosion::PooledTemplates() const {
+    if (!ExplosionEffect) return {};
+    return {ExplosionEffect};
 }
 
 TF_REGISTER_ASSET(Explosion);

@@ -8,6 +8,7 @@
 #include "engine/core/fields.h"
 #include "engine/core/math.h"
 #include "game/camera/shake_parameters.h"
+#include "game/core/pool_prepare.h"
 
 namespace tf {
 
@@ -28,7 +29,8 @@ struct ExplosionParameters {
         f.Add("PowerCurve", &ExplosionParameters::PowerCurve);
         f.Add("PowerMultiplier", &ExplosionParameters::PowerMultiplier);
     }
-    // By distance from the centre; beyond the radius the curves are read past 1.
+    // By distance from the centre; beyond the radius the curves are read past 1. A radius of 0
+    // or less is no blast: nothing.
     float ExplosionForce(float distance) const;
     float ExplosionPower(float distance) const;
 };
@@ -44,7 +46,7 @@ struct BlastRules {
     static Vec2 Impulse(Vec3 centre, Vec3 position, float force);
 };
 
-class Explosion : public DataAsset {
+class Explosion : public DataAsset, public IPooledEffectSource {
 public:
     static void Fields(FieldList<Explosion>& f) {
         f.Add("ShakeParams", &Explosion::ShakeParams);
@@ -55,6 +57,7 @@ public:
 
     // Shake, the effect under `parent` facing `up`, and the blast; damage always counts defence.
     void Execute(Transform* parent, Vec3 position, Vec3 up) const;
+    std::vector<const Template*> PooledTemplates() const override;
 
     ShakeParameters ShakeParams;
     LayerMask Mask;
