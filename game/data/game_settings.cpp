@@ -10,13 +10,6 @@
 
 namespace tf {
 
-namespace {
-const bool kApplyBindingsAtStartup [[maybe_unused]] = [] {
-    Application::AddStartupHook(&GameSettings::ApplyBindings);
-    return true;
-}();
-}  // namespace
-
 IStorage& GameSettings::Storage() {
     static PlayerPrefsStorage storage;
     return storage;
