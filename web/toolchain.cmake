@@ -13,10 +13,6 @@ list(APPEND CMAKE_PREFIX_PATH "${TF_WEB_PREFIX}")
 # The sysroot's own SDL2 config asks for the SDL port, which would download.
 set(SDL2_DIR "${TF_WEB_PREFIX}/lib/cmake/SDL2" CACHE PATH "" FORCE)
 
-# CMake 3.25 knows no whole-archive link feature for this platform.
-set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE "-Wl,--whole-archive" "<LINK_ITEM>" "-Wl,--no-whole-archive")
-set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
-
 # Wasm exceptions: smaller and faster than the JavaScript ones.
 set(CMAKE_CXX_FLAGS_INIT "-fwasm-exceptions -Wno-deprecated-experimental-coroutine")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fwasm-exceptions")

@@ -1,5 +1,6 @@
 #include <iostream>
 
+#include "apps/thrustfall/compose_run.h"
 #include "engine/app/app.h"
 
 int main(int argc, char** argv) {
@@ -10,5 +11,6 @@ int main(int argc, char** argv) {
         std::cerr << tf::Usage();
         return error.empty() ? tf::kExitOk : tf::kExitBadInput;
     }
+    tf::ComposeRun();
     return tf::RunApp(options);
 }

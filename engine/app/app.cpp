@@ -165,12 +165,6 @@ HeadlessResult RunHeadlessLoop(Runtime& rt, const AppOptions& options) {
 nlohmann::json BuildReport(Runtime& rt, const AppOptions& options, const HeadlessResult& result) {
     nlohmann::json j;
     j["scene"] = rt.ActiveScene() ? rt.ActiveScene()->name() : options.scene;
-    j["outcome"] = "none";
-    j["stars"] = 0;
-    j["health"] = 0.0;
-    j["max_health"] = 0.0;
-    j["distance"] = 0.0;
-    j["duration"] = 0.0;
     for (auto& f : Fillers()) f(j);
     j["frames"] = result.frames;
     j["fixed_steps"] = Time::FixedStepCount();

@@ -50,12 +50,16 @@ std::string Usage();
 // The platform's user data folder for the game (~/.local/share/thrustfall).
 std::string DefaultDataDir();
 
-// Subsystems install their services for a run here (input, rendering, audio); a hook that fails
-// stops the run with exit status 2 and its message.
+// What a run consists of is listed once, by the composition root (apps/thrustfall/compose_run.cpp),
+// through the calls below; nothing registers itself here.
+//
+// Run setups install the services of a run (input, autopilot, rendering, audio) and apply the
+// options, in the order added; a setup that fails stops the run with exit status 2 and its message.
 using RunSetup = std::function<bool(const AppOptions&, Runtime&, std::string* error)>;
 void AddRunSetup(RunSetup setup);
 
-// Extra report members (outcome, stars, health...) filled by the game.
+// Report members beyond the engine's scene, frames and times (the game's outcome, stars...), in the
+// order added.
 using ReportFiller = std::function<void(nlohmann::json&)>;
 void AddReportFiller(ReportFiller filler);
 

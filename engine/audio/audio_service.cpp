@@ -20,11 +20,4 @@ bool SetUpAudioForRun(const AppOptions& options, Runtime& rt, std::string*) {
     return true;
 }
 
-namespace {
-const bool g_registered [[maybe_unused]] = [] {
-    AddRunSetup(&SetUpAudioForRun);
-    return true;
-}();
-}  // namespace
-
 }  // namespace tf

@@ -34,11 +34,4 @@ bool SetUpInputForRun(const AppOptions& options, Runtime& rt, std::string* error
     return true;
 }
 
-namespace {
-const bool g_registered [[maybe_unused]] = [] {
-    AddRunSetup(&SetUpInputForRun);
-    return true;
-}();
-}  // namespace
-
 }  // namespace tf

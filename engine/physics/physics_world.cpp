@@ -417,12 +417,6 @@ void PhysicsWorld2D::UpdateSleep(float dt) {
     for (Rigidbody2D* rb : _bodies) rb->_sleepMark = false;
 }
 
-// Every scene gets a world.
-namespace {
-[[maybe_unused]] const bool kRegistered = [] {
-    Runtime::RegisterSceneSystem([](Scene& s) { return std::make_unique<PhysicsWorld2D>(s); });
-    return true;
-}();
-}  // namespace
+std::unique_ptr<SceneSystem> CreatePhysicsWorld2D(Scene& scene) { return std::make_unique<PhysicsWorld2D>(scene); }
 
 }  // namespace tf

@@ -234,4 +234,7 @@ private:
     static inline bool s_shortcuts = true;
 };
 
+// The world every scene gets, for Runtime::RegisterSceneSystem.
+std::unique_ptr<SceneSystem> CreatePhysicsWorld2D(Scene& scene);
+
 }  // namespace tf

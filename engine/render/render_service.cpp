@@ -247,23 +247,14 @@ int RunWindow(const AppOptions& options, Runtime& rt) {
 #endif
 }
 
-namespace {
-// Registered once when the engine is linked in; headless runs get the null back-end so the
-// drawing API is there but nothing is drawn.
-const bool g_registered = [] {
-    SetWindowRunner(RunWindow);
-    SetScreenshotRunner(RunScreenshot);
-    AddRunSetup([](const AppOptions& o, Runtime& rt, std::string*) {
-        // Headless runs keep the drawing API but draw nothing: the picture would be thrown away,
-        // and drawing it costs more than the simulation.
-        if (o.headless) {
-            auto* service = rt.AddService(std::make_unique<RenderService>(CreateNullBackend(o.width, o.height)));
-            service->SetDrawing(false);
-        }
-        return true;
-    });
+bool SetUpRenderForRun(const AppOptions& o, Runtime& rt, std::string*) {
+    // Headless runs keep the drawing API but draw nothing: the picture would be thrown away,
+    // and drawing it costs more than the simulation.
+    if (o.headless && !rt.GetService<RenderService>()) {
+        auto* service = rt.AddService(std::make_unique<RenderService>(CreateNullBackend(o.width, o.height)));
+        service->SetDrawing(false);
+    }
     return true;
-}();
-}  // namespace
+}
 
 }  // namespace tf

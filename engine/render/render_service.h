@@ -79,6 +79,8 @@ private:
 };
 
 // The two ways of running that need pictures; registered with the app at start-up.
+// Headless runs: the null back-end, so the drawing API is there but nothing is drawn.
+bool SetUpRenderForRun(const AppOptions& options, Runtime& rt, std::string* error);
 int RunWindow(const AppOptions& options, Runtime& rt);
 int RunScreenshot(const AppOptions& options, Runtime& rt);
 

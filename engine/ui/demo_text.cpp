@@ -13,14 +13,9 @@ void UiDemoText::Awake() {
 
 TF_REGISTER_COMPONENT(UiDemoText);
 
-namespace {
-const bool g_setup [[maybe_unused]] = [] {
-    AddRunSetup([](const AppOptions& o, Runtime&, std::string*) {
-        UiDemoText::SetLanguage(o.lang.empty() ? "en" : o.lang);
-        return true;
-    });
+bool SetUpUiDemoTextForRun(const AppOptions& o, Runtime&, std::string*) {
+    UiDemoText::SetLanguage(o.lang.empty() ? "en" : o.lang);
     return true;
-}();
-}  // namespace
+}
 
 }  // namespace tf

@@ -26,4 +26,9 @@ private:
     static inline std::string _lang = "en";
 };
 
+struct AppOptions;
+class Runtime;
+// The demo texts follow --lang.
+bool SetUpUiDemoTextForRun(const AppOptions& options, Runtime& rt, std::string* error);
+
 }  // namespace tf

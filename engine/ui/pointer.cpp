@@ -122,17 +122,19 @@ UiPointerEvent FromInput(const PointerEvent& e) {
     return u;
 }
 
-// The UI reads pointers from the input module, so live touches, the mouse and scripted taps all
-// arrive the same way; a press that lands on a widget is the UI's, never a thruster's.
-const bool g_fromInput [[maybe_unused]] = [] {
-    Input::PointersSampled().Add([](const std::vector<PointerEvent>& events) {
+}  // namespace
+
+// Live touches, the mouse and scripted taps all arrive the same way; a press that lands on a
+// widget is the UI's, never a thruster's.
+void ConnectUiToInput() {
+    static HandlerId connected = 0;
+    if (connected) return;
+    connected = Input::PointersSampled().Add([](const std::vector<PointerEvent>& events) {
         for (const PointerEvent& e : events) UiPointer::Feed(FromInput(e));
         // Keys and the gamepad after the pointers: a tap and a key in one frame both count.
         UiFocus::Frame(Input::Navigation(), events);
     });
     Input::State().SetPressFilter([](int64_t, Vec2 position) { return UiPointer::IsOverUi(position); });
-    return true;
-}();
-}  // namespace
+}
 
 }  // namespace tf

@@ -43,4 +43,8 @@ public:
     static void CancelAll();
 };
 
+// Feeds the pointers and navigation the input module samples each frame to the UI, and keeps
+// presses over widgets away from the flight controls. Once per process; a second call does nothing.
+void ConnectUiToInput();
+
 }  // namespace tf

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "engine/app/app.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
@@ -174,33 +173,5 @@ std::vector<AchievementData*> AchievementsManager::EnumerateAchievements() {
 void AchievementsManager::ClearAch() {
     for (AchievementData* a : _catalogue) Lock(*a);
 }
-
-namespace {
-// --online chooses how the local stand-in of the service behaves for this run; the manager is
-// made with the first scene, so that tasks run whichever scene the game starts in.
-const bool g_setup [[maybe_unused]] = [] {
-    AddRunSetup([](const AppOptions& o, Runtime& rt, std::string* error) {
-        SocialAdapter::Reset();
-        if (!o.online.empty()) {
-            const bool slow = o.online == "slow";
-            const auto mode = slow ? std::optional(SocialServiceMode::Ok) : ParseSocialServiceMode(o.online);
-            if (!mode) {
-                if (error) *error = "--online takes ok, offline, fail or slow, not " + o.online;
-                return false;
-            }
-            SocialAdapter::SetDefaultMode(*mode);
-            if (slow)
-                if (LocalSocialService* s = SocialAdapter::StandIn()) s->SetLatency(150);
-        }
-        auto first = std::make_shared<HandlerId>(0);
-        *first = rt.sceneLoaded.Add([&rt, first](Scene&) {
-            rt.sceneLoaded.Remove(*first);
-            AchievementsManager::Instance();
-        });
-        return true;
-    });
-    return true;
-}();
-}  // namespace
 
 }  // namespace tf

@@ -155,20 +155,4 @@ bool SetUpAutopilotForRun(const AppOptions& options, Runtime& rt, std::string*) 
     return true;
 }
 
-namespace {
-const bool g_registered [[maybe_unused]] = [] {
-    AddRunSetup(&SetUpAutopilotForRun);
-    AddReportFiller([](nlohmann::json& j) {
-        const AutopilotRunStatus& s = AutopilotService::Status();
-        if (!s.active) return;
-        j["autopilot"] = {{"scene", s.scene},
-                          {"route", s.route},
-                          {"phase", s.phase},
-                          {"waypoint", s.waypoint},
-                          {"waypoints", s.waypoints}};
-    });
-    return true;
-}();
-}  // namespace
-
 }  // namespace tf

@@ -14,15 +14,6 @@
 namespace tf {
 
 namespace {
-const bool kApplyBindingsAtStartup [[maybe_unused]] = [] {
-    Application::AddStartupHook(&GameSettings::ApplyBindings);
-    // The window opens in the player's display mode.
-    Application::AddStartupHook([] { Display::SetFullscreen(GameSettings::Fullscreen()); });
-    return true;
-}();
-}  // namespace
-
-namespace {
 // A stored value as a warning shows it, whatever its kind.
 std::string Described(IStorage& storage, const char* key) {
     // A kind that is not stored reads as the default, so two different defaults tell the kind.

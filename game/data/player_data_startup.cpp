@@ -12,11 +12,4 @@ void PlayerData::Initialize() {
     Load();
 }
 
-namespace {
-const bool kInitializeAtStartup [[maybe_unused]] = [] {
-    Application::AddStartupHook(&PlayerData::Initialize);
-    return true;
-}();
-}  // namespace
-
 }  // namespace tf

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <set>
 
-#include "engine/app/app.h"
 #include "engine/core/asset.h"
 #include "engine/core/project.h"
 #include "engine/core/runtime.h"
@@ -52,24 +51,15 @@ std::vector<LoadError> CheckCatalogue(const GameData& data, const ProjectSetting
     return errors;
 }
 
-namespace {
-// Content without a catalogue (tools and test folders) has nothing to check.
-const bool g_catalogueCheck [[maybe_unused]] = [] {
-    AddRunSetup([](const AppOptions&, Runtime&, std::string* error) {
-        std::error_code ec;
-        if (!std::filesystem::exists(content::FilePath(kCatalogue), ec)) return true;
-        std::vector<LoadError> errors;
-        auto* data = dynamic_cast<GameData*>(AssetDatabase::LoadAsset(kCatalogue, &errors));
-        if (data) errors = CheckCatalogue(*data, ProjectSettings::Current(), content::Dir());
-        else if (errors.empty()) errors.push_back({"content/" + std::string(kCatalogue) + ".json", "", "not a GameData"});
-        if (errors.empty()) return true;
-        std::string text;
-        for (const auto& e : errors) text += (text.empty() ? "" : "\nthrustfall: ") + e.ToString();
-        if (error) *error = text;
-        return false;
-    });
-    return true;
-}();
-}  // namespace
+std::vector<LoadError> CheckContentCatalogue() {
+    // Content without a catalogue (tools and test folders) has nothing to check.
+    std::error_code ec;
+    if (!std::filesystem::exists(content::FilePath(kCatalogue), ec)) return {};
+    std::vector<LoadError> errors;
+    auto* data = dynamic_cast<GameData*>(AssetDatabase::LoadAsset(kCatalogue, &errors));
+    if (data) return CheckCatalogue(*data, ProjectSettings::Current(), content::Dir());
+    if (errors.empty()) errors.push_back({"content/" + std::string(kCatalogue) + ".json", "", "not a GameData"});
+    return errors;
+}
 
 }  // namespace tf

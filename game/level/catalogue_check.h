@@ -15,5 +15,7 @@ class ProjectSettings;
 // Every fault with the file and field it is in; none for a sound catalogue.
 std::vector<LoadError> CheckCatalogue(const GameData& data, const ProjectSettings& project,
                                       const std::string& contentDir);
+// The same for the content folder of the run, when it has a catalogue.
+std::vector<LoadError> CheckContentCatalogue();
 
 }  // namespace tf

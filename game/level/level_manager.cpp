@@ -4,7 +4,6 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/app/app.h"
 #include "engine/core/asset.h"
 #include "engine/core/gameobject.h"
 #include "engine/core/log.h"
@@ -315,23 +314,6 @@ void LevelManager::OnDestroy() {
         case LevelState::Other: Analytics::LevelQuit(name, index); break;
     }
 }
-
-namespace {
-const bool g_report [[maybe_unused]] = [] {
-    // Each run reports its own level, never one left from an earlier run in the same process.
-    Application::AddStartupHook([] { LevelManager::ResetRunReport(); });
-    AddReportFiller([](nlohmann::json& j) {
-        const LevelRunReport& r = LevelManager::RunReport();
-        j["outcome"] = r.outcome;
-        j["stars"] = r.stars;
-        j["health"] = r.health;
-        j["max_health"] = r.maxHealth;
-        j["distance"] = r.distance;
-        j["duration"] = r.duration;
-    });
-    return true;
-}();
-}  // namespace
 
 TF_REGISTER_COMPONENT(LevelStatistic);
 TF_REGISTER_COMPONENT(LevelManager);

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "engine/app/app.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
@@ -160,18 +159,5 @@ void LoadingManager::SetPlayInteractable(bool value) {
 }
 
 TF_REGISTER_COMPONENT(LoadingManager);
-
-namespace {
-// Headless runs report whether the loading screen is still up and waiting for Play.
-const bool g_loadingReport [[maybe_unused]] = [] {
-    AddReportFiller([](nlohmann::json& j) {
-        LoadingManager* m = LoadingManager::Existing();
-        if (!m) return;
-        j["loading_screen"] = {{"up", m->gameObject()->activeSelf()},
-                               {"play", m->PlayButton && m->PlayButton->interactable()}};
-    });
-    return true;
-}();
-}  // namespace
 
 }  // namespace tf

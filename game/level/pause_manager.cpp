@@ -5,13 +5,6 @@
 
 namespace tf {
 
-namespace {
-const bool kInitializeAtStartup [[maybe_unused]] = [] {
-    Application::AddStartupHook(&GamePauseManager::Initialize);
-    return true;
-}();
-}  // namespace
-
 void GamePauseManager::Initialize() {
     _isPause = false;
     ToPauseDuration = 0.1f;

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/app.h"
 #include "engine/core/gameobject.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -475,25 +474,6 @@ void LevelsMenuLayer::OnLevelClicked(const LevelData* level) {
                      level->TutorialFrames);
     LoadingManager::LoadScene(level->SceneName, data);
 }
-
-namespace {
-// Headless runs report where the player stands in the menus: the top layer and an open message.
-const bool g_menuReport [[maybe_unused]] = [] {
-    AddReportFiller([](nlohmann::json& j) {
-        const auto managers = FindObjectsOfType<LayersManager>();
-        if (managers.empty()) return;
-        nlohmann::json menu;
-        BaseLayer* top = managers.front()->TopLayer();
-        menu["layer"] = top ? top->ClassName() : std::string();
-        auto* message = dynamic_cast<MessageLayer*>(top);
-        MessageBox* box = message ? message->CurrentBox() : nullptr;
-        menu["message"] = box && box->State() != PanelState::Closed && box->MessageText ? box->MessageText->text
-                                                                                        : std::string();
-        j["menu"] = menu;
-    });
-    return true;
-}();
-}  // namespace
 
 TF_REGISTER_COMPONENT(MainMenuLayer);
 TF_REGISTER_COMPONENT(PlanetsMenuLayer);
