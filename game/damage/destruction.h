@@ -20,12 +20,11 @@
 #include "game/core/coroutine_manager.h"
 #include "game/core/pool_prepare.h"
 #include "game/damage/damageable.h"
+#include "game/effects/showhide/base_show_hide.h"
 #include "game/hazards/activatable.h"
 
 namespace tf {
 
-class BaseShow;
-class BaseShowHide;
 class EffectDisabler;
 class PowerShowHideGroup;
 
