@@ -10,6 +10,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/selectable.h"
 #include "game/level/pause_manager.h"
+#include "game/ui/layers_manager.h"
+#include "game/ui/result_menu_layer.h"
 #include "game/data/storage.h"
 #include "game/ui/localized_text.h"
 
@@ -18,7 +20,7 @@ namespace tf {
 TF_REGISTER_COMPONENT(DotCounter);
 TF_REGISTER_COMPONENT(ControlTutorial);
 TF_REGISTER_COMPONENT(InputTutorial);
-TF_REGISTER_COMPONENT(YieldToPause);
+TF_REGISTER_COMPONENT(YieldToScreens);
 
 // ---- dots ----
 
@@ -148,28 +150,50 @@ void ControlTutorial::Finish() {
     }));
 }
 
-// ---- stepping aside for the pause panel ----
+// ---- stepping aside for the pause panel and the end screens ----
 
-void YieldToPause::OnEnable() {
+void YieldToScreens::OnEnable() {
     // A pause request sets the flag and moves the time scale in the same call, so the canvas is
     // gone before the pause panel's first frame; a resume raises Paused(false) at once.
-    GamePauseManager::TimeScaleChanged.Add(this, &YieldToPause::OnTimeScale);
-    GamePauseManager::Paused.Add(this, &YieldToPause::OnPaused);
+    GamePauseManager::TimeScaleChanged.Add(this, &YieldToScreens::OnTimeScale);
+    GamePauseManager::Paused.Add(this, &YieldToScreens::OnPaused);
     Follow();
 }
 
-void YieldToPause::OnDisable() {
-    GamePauseManager::TimeScaleChanged.Remove(this, &YieldToPause::OnTimeScale);
-    GamePauseManager::Paused.Remove(this, &YieldToPause::OnPaused);
+void YieldToScreens::Start() {
+    auto* layers = FindObjectOfType<LayersManager>();
+    if (!layers) return;
+    for (BaseLayer* end : {static_cast<BaseLayer*>(layers->GetLayer<ResultMenuLayer>()),
+                           static_cast<BaseLayer*>(layers->GetLayer<FailMenuLayer>())}) {
+        if (!end) continue;
+        end->StateChanged.Add(this, &YieldToScreens::OnEndScreen);
+        _endScreens.emplace_back(end);
+    }
+}
+
+void YieldToScreens::OnDestroy() {
+    for (auto& r : _endScreens)
+        if (BaseLayer* end = r.Get()) end->StateChanged.Remove(this, &YieldToScreens::OnEndScreen);
+}
+
+void YieldToScreens::OnEndScreen(BaseLayer*, ShowHideState state) {
+    if (state != ShowHideState::Show && state != ShowHideState::Shown) return;
+    _ended = true;
+    Follow();
+}
+
+void YieldToScreens::OnDisable() {
+    GamePauseManager::TimeScaleChanged.Remove(this, &YieldToScreens::OnTimeScale);
+    GamePauseManager::Paused.Remove(this, &YieldToScreens::OnPaused);
     _yielding = false;
     if (Canvas* c = GetComponent<Canvas>()) c->SetEnabled(true);
 }
 
-void YieldToPause::Follow() {
-    const bool paused = GamePauseManager::IsPause();
-    if (paused == _yielding) return;
-    _yielding = paused;
-    if (Canvas* c = GetComponent<Canvas>()) c->SetEnabled(!paused);
+void YieldToScreens::Follow() {
+    const bool yield = _ended || GamePauseManager::IsPause();
+    if (yield == _yielding) return;
+    _yielding = yield;
+    if (Canvas* c = GetComponent<Canvas>()) c->SetEnabled(!yield);
 }
 
 // ---- input hints ----

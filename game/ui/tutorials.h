@@ -83,20 +83,28 @@ private:
     std::unique_ptr<ShowHideGroup> _group;
 };
 
-// On a tutorial's canvas: while the game is paused the canvas steps aside (it draws above the
-// in-game screens, and would cover the pause panel and catch its pointers and focus), and it comes
-// back as the game resumes.
-class YieldToPause : public Component {
+class BaseLayer;
+
+// On a tutorial's canvas, which draws above the in-game screens: the canvas steps aside while the
+// game is paused, so the pause panel takes the pointers and the focus, and comes back as the game
+// resumes; once an end screen of the level (result or fail) shows, it steps aside for good, as a
+// craft can be flown, and wrecked, while the tutorial is up.
+class YieldToScreens : public Component {
 public:
     void OnEnable() override;
     void OnDisable() override;
+    void Start() override;
+    void OnDestroy() override;
     bool Yielding() const { return _yielding; }
 
 private:
     void Follow();
     void OnTimeScale(float) { Follow(); }
     void OnPaused(bool) { Follow(); }
+    void OnEndScreen(BaseLayer* layer, ShowHideState state);
     bool _yielding = false;
+    bool _ended = false;
+    std::vector<Ref<BaseLayer>> _endScreens;
 };
 
 class InputTutorial : public Component {

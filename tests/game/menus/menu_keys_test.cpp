@@ -15,6 +15,9 @@
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
 #include "engine/ui/focus.h"
+#include "game/lander/lander.h"
+#include "game/lander/lander_health.h"
+#include "game/level/level_manager.h"
 #include "game/level/loading_manager.h"
 #include "game/level/pause_manager.h"
 #include "game/ui/ingame_menu_layer.h"
@@ -25,6 +28,7 @@
 #include "game/ui/menu_panels.h"
 #include "game/ui/message_layer.h"
 #include "game/ui/pause_panel.h"
+#include "game/ui/result_menu_layer.h"
 #include "game/ui/tutorials.h"
 #include "tests/game/menus/menu_scene_support.h"
 
@@ -451,6 +455,31 @@ TEST_P(FlightKeys, ANewPlayerPausesDuringTheTutorial) {
     p.Do(Act::Submit);
     p.Wait(1.0f);
     EXPECT_EQ(tutorial->ScreenNum(), screen + 1);
+}
+
+// A new player can fly, and wreck the craft, while the tutorial is up: the fail screen then comes
+// over the tutorial, its retry focused and taking a touch.
+TEST_P(FlightKeys, ANewPlayerWreckedDuringTheTutorialGetsTheFailScreen) {
+    test::TempDataFolder folder;
+    InputSession::Reset();
+    UiFocus::Reset();
+    test::UiWorld ui(1280, 720, test::ContentDir());
+    Player p(ui, GetParam());
+    ASSERT_TRUE(ui.world.rt.LoadSceneNow("Moon1"));
+    p.Wait(1.0f);
+    ASSERT_EQ(FindObjectsOfType<ControlTutorial>().size(), 1u);
+    auto* level = FindObjectOfType<LevelManager>();
+    ASSERT_TRUE(level && level->SpawnedLander());
+    level->SpawnedLander()->Health->Kill();
+    p.Wait(3.0f);
+    auto* fail = FindObjectsOfType<LayersManager>().front()->GetLayer<FailMenuLayer>();
+    ASSERT_NE(fail, nullptr);
+    ASSERT_EQ(fail->State(), ShowHideState::Shown);
+    p.Do(Act::Down);  // the first key shows the focus
+    EXPECT_EQ(UiFocus::Current(), fail->RepeatButton.Get()) << NameOf(UiFocus::Current());
+    Canvas::LayoutAll();
+    auto* rt = fail->RepeatButton->rectTransform();
+    EXPECT_EQ(Canvas::RaycastAll((rt->ScreenMin() + rt->ScreenMax()) * 0.5f).selectable, fail->RepeatButton.Get());
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, FlightKeys, ::testing::Values(Device::Keyboard, Device::Gamepad),
