@@ -21,6 +21,7 @@
 #include "game/level/loading_manager.h"
 #include "game/level/pause_manager.h"
 #include "game/ui/ingame_menu_layer.h"
+#include "game/ui/level_navigation.h"
 #include "game/ui/menu_layers.h"
 #include "engine/platform/display.h"
 #include "engine/platform/file_io.h"
@@ -480,6 +481,43 @@ TEST_P(FlightKeys, ANewPlayerWreckedDuringTheTutorialGetsTheFailScreen) {
     Canvas::LayoutAll();
     auto* rt = fail->RepeatButton->rectTransform();
     EXPECT_EQ(Canvas::RaycastAll((rt->ScreenMin() + rt->ScreenMax()) * 0.5f).selectable, fail->RepeatButton.Get());
+    EXPECT_TRUE(p.ReachAll("fail screen"));
+}
+
+// The result screen by keys alone: every button reached, the next level focused first (none is
+// selected here, so the retry), and the back key leaves for the level list.
+TEST_P(FlightKeys, TheResultScreenByKeys) {
+    test::TempDataFolder folder;
+    {
+        PlayerPrefsStorage prefs;
+        prefs.SetBool(ControlTutorial::CompleteKey, true);
+        prefs.Save();
+    }
+    InputSession::Reset();
+    UiFocus::Reset();
+    test::UiWorld ui(1280, 720, test::ContentDir());
+    Player p(ui, GetParam());
+    std::vector<std::string> loads;
+    LevelNavigation::FastLoadHandler = [&](const std::string& scene) { loads.push_back(scene); };
+    ASSERT_TRUE(ui.world.rt.LoadSceneNow("Moon1"));
+    p.Wait(1.0f);
+    auto* layers = FindObjectsOfType<LayersManager>().front();
+    auto* screen = layers->GetLayer<ResultMenuLayer>();
+    ASSERT_NE(screen, nullptr);
+    LevelResult result;
+    result.LandingStar = true;
+    result.HealthValue = {80, 100};
+    screen->GameData->SetResult(result);
+    layers->Hide<IngameMenuLayer>();
+    layers->Show<ResultMenuLayer>();
+    p.Wait(4.0f);
+    ASSERT_EQ(screen->State(), ShowHideState::Shown);
+    p.Do(Act::Down);
+    EXPECT_EQ(UiFocus::Current(), screen->MainAction()) << NameOf(UiFocus::Current());
+    EXPECT_TRUE(p.ReachAll("result screen"));
+    p.Do(Act::Back);
+    EXPECT_EQ(loads, std::vector<std::string>{"MainScene"});
+    LevelNavigation::FastLoadHandler = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, FlightKeys, ::testing::Values(Device::Keyboard, Device::Gamepad),
