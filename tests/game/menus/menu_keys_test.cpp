@@ -444,6 +444,7 @@ TEST_P(FlightKeys, ANewPlayerPausesDuringTheTutorial) {
     EXPECT_TRUE(takesTouch(pause->ResumeButton.Get()));
     EXPECT_FALSE(Player::Pressable().count(next)) << "the tutorial's Next is still in play while paused";
     EXPECT_TRUE(p.ReachAll("pause over the tutorial"));
+    if (GetParam() == Device::Keyboard) p.Shot("pause-during-tutorial");
 
     p.Do(Act::Pause);
     p.Wait(1.5f);
@@ -482,6 +483,7 @@ TEST_P(FlightKeys, ANewPlayerWreckedDuringTheTutorialGetsTheFailScreen) {
     auto* rt = fail->RepeatButton->rectTransform();
     EXPECT_EQ(Canvas::RaycastAll((rt->ScreenMin() + rt->ScreenMax()) * 0.5f).selectable, fail->RepeatButton.Get());
     EXPECT_TRUE(p.ReachAll("fail screen"));
+    if (GetParam() == Device::Keyboard) p.Shot("fail-after-a-wreck-during-tutorial");
 }
 
 // The result screen by keys alone: every button reached, the next level focused first (none is
@@ -515,6 +517,7 @@ TEST_P(FlightKeys, TheResultScreenByKeys) {
     p.Do(Act::Down);
     EXPECT_EQ(UiFocus::Current(), screen->MainAction()) << NameOf(UiFocus::Current());
     EXPECT_TRUE(p.ReachAll("result screen"));
+    if (GetParam() == Device::Keyboard) p.Shot("result");
     p.Do(Act::Back);
     EXPECT_EQ(loads, std::vector<std::string>{"MainScene"});
     LevelNavigation::FastLoadHandler = nullptr;
