@@ -348,6 +348,47 @@ TEST(Lamp, DisabledLampStopsItsFade) {
     EXPECT_FLOAT_EQ(blinker->Alpha(), at) << "no fade goes on for a switched-off lamp";
 }
 
+// The two show/hide lights: colours by state, at once; the flashing one stills its blinker and
+// fades it up when shown, and lets it blink again when hidden. Out-of-range materials are skipped.
+TEST(Lights, ShowAndHideSetTheirColours) {
+    for (int materialIndex : {0, 3, -2}) {
+        HazardWorld world;
+        auto roots = world.Build(R"({"objects": [
+            {"id": "a", "name": "A", "components": [{"type": "SpriteRenderer"}]},
+            {"id": "m", "name": "M", "components": [{"type": "MeshRenderer"}]},
+            {"id": "b", "name": "B", "components": [{"type": "SpriteRenderer"}, {"type": "CurveAlphaBlinker"}]},
+            {"name": "Indicator", "components": [{"type": "IndicatorLight", "LightSprite": "#a", "LightRenderer": "#m"}]},
+            {"name": "Flashing", "components": [{"type": "FlashingLight", "LightSprite": "#b", "Blinker": "#b",
+                                                  "AlphaSpeed": 0}]}
+        ]})");
+        ASSERT_EQ(roots.size(), 5u);
+        auto* indicator = Named(roots, "Indicator")->GetComponent<IndicatorLight>();
+        auto* flashing = Named(roots, "Flashing")->GetComponent<FlashingLight>();
+        auto* mesh = Named(roots, "M")->GetComponent<MeshRenderer>();
+        mesh->materials().resize(1);
+        indicator->MaterialIndex = materialIndex;
+        auto* spriteA = Named(roots, "A")->GetComponent<SpriteRenderer>();
+        auto* spriteB = Named(roots, "B")->GetComponent<SpriteRenderer>();
+        auto* blinker = Named(roots, "B")->GetComponent<AlphaModifier>();
+        world.Frame();
+        EXPECT_EQ(spriteA->color.WithAlpha(1), indicator->DeactivatedLightColor) << "starts hidden";
+        int done = 0;
+        indicator->Show([&] { ++done; });
+        flashing->Show([&] { ++done; });
+        EXPECT_EQ(done, 2) << "both complete at once";
+        EXPECT_EQ(spriteA->color.WithAlpha(1), indicator->ActivatedLightColor);
+        EXPECT_EQ(mesh->materials()[0].GetColor("_EmissionColor") == indicator->EmissionActivatedColor, materialIndex == 0);
+        EXPECT_EQ(spriteB->color.WithAlpha(1), flashing->ActivatedLightColor);
+        EXPECT_FALSE(blinker->Enabled());
+        EXPECT_FLOAT_EQ(blinker->Alpha(), 1) << "a zero fade speed jumps";
+        indicator->Hide();
+        flashing->Hide();
+        EXPECT_EQ(spriteA->color.WithAlpha(1), indicator->DeactivatedLightColor);
+        EXPECT_EQ(spriteB->color.WithAlpha(1), flashing->DeactivatedLightColor);
+        EXPECT_TRUE(blinker->Enabled()) << "hidden, it blinks";
+    }
+}
+
 // The door: slides open over its time, shuts by itself after StayOpen (answering the time left as
 // a route gate), and a door switched off or destroyed while open plans nothing more.
 TEST(InteractableDoor, OpensShutsAndAnswersAsAGate) {
