@@ -7,6 +7,7 @@
 #include "game/hazards/activatable.h"
 #include "game/hazards/interactable_door.h"
 #include "game/hazards/lamps.h"
+#include "game/hazards/switch.h"
 #include "tests/game/fields/field_world.h"
 #include "tests/game/hazards/hazard_world.h"
 
@@ -28,6 +29,7 @@ TEST(HazardTemplates, EachLoadsAndInstances) {
         {"InteractableTimer", 1, [](GameObject* g) { return g->GetComponent<InteractableTriggerTimer>() != nullptr; }},
         {"Door", 0, [](GameObject* g) { return g->GetComponent<InteractableDoor>() != nullptr; }},
         {"Hatch", 0, [](GameObject* g) { return g->GetComponent<InteractableDoor>() != nullptr; }},
+        {"SwitchPanel", 0, [](GameObject* g) { return g->GetComponent<Switch>() != nullptr; }},
     };
     HazardWorld world;
     for (const Case& c : cases) {

@@ -9,7 +9,9 @@
 #include "engine/core/transform.h"
 #include "game/autopilot/autopilot_service.h"
 #include "game/autopilot/level_flight.h"
+#include "engine/core/log.h"
 #include "game/hazards/interactable_door.h"
+#include "game/hazards/switch.h"
 #include "game/level/level_route.h"
 #include "support/test_world.h"
 
@@ -30,6 +32,7 @@ TEST(HatchShaft, AutopilotWaitsForEachHatchAndWinsWithThreeStars) {
         bool crossedUpper = false, crossedLower = false;
         float upperOpenness = -1, lowerOpenness = -1;  // as the craft went past
         double upperOpenedAt = -1;
+        bool leverThrown = false;
     } w;
     FlightRequest rq;
     rq.scene = "Moon5";
@@ -43,6 +46,9 @@ TEST(HatchShaft, AutopilotWaitsForEachHatchAndWinsWithThreeStars) {
         if (pilot->Pilot().Holding() && pilot->Pilot().Waypoint() == 4) ++w.heldUpper;
         if (pilot->Pilot().Holding() && pilot->Pilot().Waypoint() == 5) ++w.heldLower;
         if (w.upperOpenedAt < 0 && upper->State() == InteractableState::Activated) w.upperOpenedAt = Time::TimeSinceStart();
+        if (GameObject* panel = GameObject::Find("SwitchPanel"))
+            if (Switch* lever = panel->GetComponent<Switch>(); lever && upper->State() == InteractableState::Activated)
+                w.leverThrown = w.leverThrown || lever->State() == SwitchState::On;
         const float y = player->transform()->position().y;
         if (!w.crossedUpper && y < -13.0f) {
             w.crossedUpper = true;
@@ -53,9 +59,12 @@ TEST(HatchShaft, AutopilotWaitsForEachHatchAndWinsWithThreeStars) {
             w.lowerOpenness = lower->Openness();
         }
     };
+    LogCapture log;
     const FlightReport r = FlyLevel(rq);
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.outcome, "won") << ProofFault("Moon5", r);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+    EXPECT_TRUE(w.leverThrown) << "the switch panel showed On while the upper hatch was open";
     EXPECT_EQ(r.stars, 3);
     EXPECT_GT(w.upperOpenedAt, 0) << "the switch in the niche opened the upper hatch";
     EXPECT_GT(w.heldLower, 0) << "waited for the lower hatch's timer";
@@ -93,6 +102,29 @@ TEST(HatchShaft, WithoutTheSwitchTheCraftWaitsAboveTheShutHatch) {
     EXPECT_EQ(r.waypoint, 3u) << "at the waypoint over the upper hatch";
     EXPECT_GT(lowest, -13.0f + 0.3f) << "never went down through the shut hatch";
     EXPECT_DOUBLE_EQ(r.HealthPercent(), 100.0);
+}
+
+// A wait on a waypoint the route does not have is skipped with a warning naming it; the flight
+// goes on as without it.
+TEST(HatchShaft, AWaitOnAMissingWaypointIsSkipped) {
+    FlightRequest rq;
+    rq.scene = "Moon5";
+    rq.seconds = 120;
+    rq.afterLoad = [](Runtime&) {
+        LevelRoute* route = FindObjectOfType<LevelRoute>();
+        ASSERT_NE(route, nullptr);
+        RouteWait bad;
+        bad.Waypoint = 42;
+        bad.Hold = 100;
+        route->Waits.push_back(bad);
+    };
+    LogCapture log;
+    const FlightReport r = FlyLevel(rq);
+    EXPECT_EQ(r.outcome, "won");
+    bool named = false;
+    for (const LogLine& l : log.Lines())
+        named = named || l.text.find("Waits[2].Waypoint 42 is not one of its 8 waypoints; skipped") != std::string::npos;
+    EXPECT_TRUE(named);
 }
 
 }  // namespace
