@@ -14,7 +14,7 @@
 namespace tf::test {
 namespace {
 
-// Every hazard template loads and instances; only the timer, whose list a level fills, says so.
+// Every hazard template loads and instances; those whose list a level fills say it is empty.
 TEST(HazardTemplates, EachLoadsAndInstances) {
     struct Case {
         const char* name;
@@ -30,6 +30,10 @@ TEST(HazardTemplates, EachLoadsAndInstances) {
         {"Door", 0, [](GameObject* g) { return g->GetComponent<InteractableDoor>() != nullptr; }},
         {"Hatch", 0, [](GameObject* g) { return g->GetComponent<InteractableDoor>() != nullptr; }},
         {"SwitchPanel", 0, [](GameObject* g) { return g->GetComponent<Switch>() != nullptr; }},
+        {"IndicatorLight", 0, [](GameObject* g) { return g->GetComponent<IndicatorLight>() != nullptr; }},
+        {"InteractableTriggerArea", 1, [](GameObject* g) { return g->GetComponent<InteractableTriggerArea>() != nullptr; }},
+        {"RandomTimer", 1, [](GameObject* g) { return g->GetComponent<ActivatableTriggerTimer>() != nullptr; }},
+        {"PrepareArea", 1, [](GameObject* g) { return g->GetComponent<ActivatablePrepareTriggerArea>() != nullptr; }},
     };
     HazardWorld world;
     for (const Case& c : cases) {
