@@ -121,7 +121,7 @@ BENCHMARK(Hazards_WindsBlowing)->Name("Hazards/WindsBlowing")->UseManualTime()->
 // One break with its pooled debris, and one barrel blast with its pooled fireball, each fired
 // again and again once its effect has played once; the allocations are counted per shot.
 void RunShots(benchmark::State& state, const char* recipePath) {
-    long allocations = 0, shots = 0;
+    long inCall = 0, playing = 0, idle = 0, shots = 0;
     double seconds = 0;
     for (auto _ : state) {
         Runtime rt{Config()};
@@ -141,20 +141,33 @@ void RunShots(benchmark::State& state, const char* recipePath) {
             recipe->Execute(nullptr, {0, 0, 0}, {0, 1, 0}, {1, 1, 1});
             for (int i = 0; i < 150; ++i) rt.Frame(kDt);
         }
+        // What the frames cost with no shot under way, to tell the shot's own allocations apart.
         bench::ResetAllocations();
+        bench::CountAllocations(true);
+        for (int i = 0; i < 150; ++i) rt.Frame(kDt);
+        bench::CountAllocations(false);
+        idle += bench::Allocations();
         for (int shot = 0; shot < 20; ++shot) {
+            bench::ResetAllocations();
             const auto t0 = std::chrono::steady_clock::now();
             bench::CountAllocations(true);
             recipe->Execute(nullptr, {0, 0, 0}, {0, 1, 0}, {1, 1, 1});
-            for (int i = 0; i < 150; ++i) rt.Frame(kDt);
             bench::CountAllocations(false);
             seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            inCall += bench::Allocations();
+            bench::ResetAllocations();
+            bench::CountAllocations(true);
+            for (int i = 0; i < 150; ++i) rt.Frame(kDt);
+            bench::CountAllocations(false);
+            playing += bench::Allocations();
             ++shots;
         }
-        allocations += bench::Allocations();
         state.SetIterationTime(seconds);
     }
-    state.counters["allocs_per_shot"] = static_cast<double>(allocations) / static_cast<double>(shots);
+    const double n = static_cast<double>(shots);
+    state.counters["allocs_in_shot_call"] = static_cast<double>(inCall) / n;
+    state.counters["allocs_while_playing"] = static_cast<double>(playing) / n;
+    state.counters["allocs_same_frames_idle"] = static_cast<double>(idle) / static_cast<double>(state.iterations());
 }
 
 void Hazards_BreakShots(benchmark::State& state) { RunShots(state, "templates/hazards/assets/CrateBreak"); }

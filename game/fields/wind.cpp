@@ -111,6 +111,10 @@ void WindArea::Update() {
 void WindArea::Propagate() {
     const float p = Finite(_power);
     if (RigidbodyForceArea* area = MoveArea.Get()) area->Power = p;
+    // A steady wind tells its streaks and sound nothing new.
+    if (_propagated && p == _propagatedPower) return;
+    _propagated = true;
+    _propagatedPower = p;
     for (const Ref<WindParticlesController>& c : WindParticles)
         if (WindParticlesController* particles = c.Get()) particles->SetPower(p);
     if (WindAudioController* audio = WindAudio.Get()) audio->SetPower(p);

@@ -121,6 +121,8 @@ private:
     void Propagate();
 
     Ref<Component> _source;  // a WindPowerSource
+    bool _propagated = false;
+    float _propagatedPower = 0;
 
     float _elapsedTime = 0;
     float _power = 0;

@@ -113,6 +113,7 @@ TEST_F(Destruction, ABlockBreaksOncePerLifeAndAgainAfterComingBack) {
     int destroyed = 0;
     block->Destroyed.Add([&](BlockDestroyable*) { ++destroyed; });
     ObjectDamageable* neighbour = Target({1.5f, 0, 0});
+    ObjectDamageable* farther = Target({0, -2.5f, 0});
     world.Frames(1);
 
     // Two activators naming it, or a kill of what is already broken: one break, one blast.
@@ -120,6 +121,12 @@ TEST_F(Destruction, ABlockBreaksOncePerLifeAndAgainAfterComingBack) {
     block->Damageable()->Kill();
     EXPECT_EQ(destroyed, 1);
     EXPECT_FLOAT_EQ(neighbour->Health(), 98) << "half way out: half the blast, once";
+    world.Frames(1);
+    const Vec2 near = neighbour->GetComponent<Rigidbody2D>()->velocity();
+    const Vec2 far = farther->GetComponent<Rigidbody2D>()->velocity();
+    EXPECT_GT(near.x, 0) << "pushed away from the break";
+    EXPECT_LT(far.y, 0);
+    EXPECT_GT(glm::length(near), glm::length(far)) << "the push falls with distance";
     EXPECT_FALSE(full->activeSelf());
     EXPECT_TRUE(broken->activeSelf());
     EXPECT_TRUE(crate->activeSelf()) << "a block stays where it broke";

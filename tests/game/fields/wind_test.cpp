@@ -6,6 +6,7 @@
 
 #include "engine/core/asset.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/render/components.h"
 #include "game/fields/force_areas.h"
 #include "game/fields/rigidbody_trigger_area.h"
@@ -100,6 +101,30 @@ TEST_F(Wind, SwitchingOffHalfWayReversesFromWhereItStands) {
     EXPECT_FALSE(onReported);
     EXPECT_FLOAT_EQ(area->Power(), 0);
     EXPECT_EQ(c->State(), InteractableState::Deactivated);
+}
+
+TEST_F(Wind, APausedGameHoldsTheRampAndAHitchCatchesUpWithoutABurst) {
+    WindArea* area = Area();
+    WindAreaInteractableController* c = Switched(area);
+    world.Frames(1);
+    c->Activate();
+    world.Frames(10);
+    Time::SetTimeScale(0);
+    world.Frames(1);  // the step under way when the pause came
+    const float before = area->Power();
+    world.Frames(50);
+    EXPECT_FLOAT_EQ(area->Power(), before) << "ramps run on scaled time";
+    Time::SetTimeScale(1);
+    world.Frames(60);
+    ASSERT_FLOAT_EQ(area->Power(), 1);
+    auto* push = area->GetComponent<RigidbodyForceArea>();
+    Rigidbody2D* body = test::RowBody({0, 0}, 1);
+    world.Frames(1);
+    const float v0 = body->velocity().x;
+    world.Frame(0.3f);  // a hitch of fifteen steps' time
+    const float perStep = 100 * 0.02f * 0.02f / body->mass();
+    EXPECT_LE(body->velocity().x - v0, perStep * 20) << "no more than the steps it ran";
+    EXPECT_FLOAT_EQ(push->Power, 1);
 }
 
 TEST_F(Wind, SettingStraightOnOrOffDropsThePendingSwitch) {
