@@ -242,14 +242,6 @@ void SocialSignInButton::Awake() {
     // Bound to this button: once it is gone the handler is dropped, and OnDestroy removes it.
     SocialAdapter::Authenticated().Add(this, &SocialSignInButton::OnAuthenticated);
     if (Button* b = _button.Get()) b->onClick.Add(this, &SocialSignInButton::OnClick);
-}
-
-void SocialSignInButton::OnDestroy() {
-    SocialAdapter::Authenticated().Remove(this, &SocialSignInButton::OnAuthenticated);
-    if (Button* b = _button.Get()) b->onClick.RemoveAll(this);
-}
-
-void SocialSignInButton::Start() {
     if (BaseShowHide* e = ConnectingEffect.Get()) e->SetHidden();
     if (SocialAdapter::IsAuthenticated()) {
         ShowState(true);
@@ -258,6 +250,11 @@ void SocialSignInButton::Start() {
     } else {
         ShowState(false);
     }
+}
+
+void SocialSignInButton::OnDestroy() {
+    SocialAdapter::Authenticated().Remove(this, &SocialSignInButton::OnAuthenticated);
+    if (Button* b = _button.Get()) b->onClick.RemoveAll(this);
 }
 
 void SocialSignInButton::OnClick() {

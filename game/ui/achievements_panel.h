@@ -112,7 +112,9 @@ private:
 };
 
 // Signs in to the online service and out again. States: connecting (effect shown, not
-// clickable, for at most ConnectTimeout seconds of real time), signed in, signed out.
+// clickable, for at most ConnectTimeout seconds of real time), signed in, signed out. The first
+// state is taken when the button is created: the achievements panel holding it starts closed,
+// switched off, and the game's start must sign in all the same.
 class SocialSignInButton : public Component {
 public:
     static constexpr const char* SocialAuthKey = "social_auth";
@@ -128,7 +130,6 @@ public:
     SocialSignInButton();
     ~SocialSignInButton() override;
     void Awake() override;
-    void Start() override;
     void OnDestroy() override;
 
     void OnClick();

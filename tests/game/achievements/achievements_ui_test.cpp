@@ -183,13 +183,16 @@ TEST_F(AchievementsPanelTest, AClickSelectsAndOpeningAgainShowsNewUnlocks) {
 class SignInTest : public test::AchievementWorld {
 protected:
     void SetUp() override { ASSERT_NE(AchievementsManager::Instance(), nullptr); }
+    // Its fields set before it wakes, as content does.
     SocialSignInButton* Make() {
         GameObject* go = GameObject::Create("SignIn");
+        go->SetActive(false);
         go->AddComponent<RectTransform>();
         go->AddComponent<Image>();
         go->AddComponent<Button>();
         auto* b = go->AddComponent<SocialSignInButton>();
         b->ConnectTimeout = 1;
+        go->SetActive(true);
         return b;
     }
     static Button* ButtonOf(SocialSignInButton* b) { return b->GetComponent<Button>(); }
