@@ -448,7 +448,7 @@ void ParticleSystem::Update() { Simulate(Time::DeltaTime(), Pose()); }
 
 void ParticleSystem::Draw(Painter& painter) {
     if (!texture.empty()) renderer.texture = painter.Texture(ContentFile(texture));
-    painter.DrawParticles(*this, tint);
+    painter.DrawParticles(*this, tint * EffectiveColor("_Color"));
 }
 
 void TrailRenderer::Fields(FieldList<TrailRenderer>& f) {
@@ -462,7 +462,7 @@ void TrailRenderer::Fields(FieldList<TrailRenderer>& f) {
 }
 void TrailRenderer::OnEnable() { Advance(0, transform()->position()); }
 void TrailRenderer::LateUpdate() { Advance(Time::DeltaTime(), transform()->position()); }
-void TrailRenderer::Draw(Painter& painter) { painter.DrawTrail(*this, tint); }
+void TrailRenderer::Draw(Painter& painter) { painter.DrawTrail(*this, tint * EffectiveColor("_Color")); }
 
 void Light2D::Fields(FieldList<Light2D>& f) {
     f.Inherit<Renderer>();
@@ -471,7 +471,8 @@ void Light2D::Fields(FieldList<Light2D>& f) {
     f.Add("range", &Light2D::range);
 }
 void Light2D::Draw(Painter& painter) {
-    painter.DrawLight(transform()->position(), Light2DParams{color * tint, intensity, range});
+    const Color c = color * tint * EffectiveColor("_Color");
+    painter.DrawLight(transform()->position(), Light2DParams{c, intensity, range});
 }
 
 // ---- camera ----

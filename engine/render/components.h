@@ -93,7 +93,9 @@ public:
     bool HasPropertyBlock() const { return !_block.isEmpty(); }
     // The block in place, for writers that change one value every frame without copying it.
     MaterialPropertyBlock& propertyBlock() { return _block; }
-    // The named colour as drawn: the property block first, then the first material.
+    // The named colour as drawn: the property block first, then the first material. Every renderer
+    // multiplies what it draws by "_Color" (white when neither holds it), so a colour modifier
+    // reaches particles, trails and lights as it reaches sprites.
     Color EffectiveColor(const std::string& n) const;
     float EffectiveFloat(const std::string& n) const;
     // Sprites and meshes draw the float "_Glow" (0 none, 1 white-hot) as a lift of their colour

@@ -1,12 +1,18 @@
 // What a player sees of the fades: a panel half-way through fading its content in (children
-// included) and a scanning line half-way down its sweep. Set TF_UI_SHOT_DIR to keep the pictures.
+// included), a scanning line half-way down its sweep, and a colour modifier on particles, trails
+// and lights. Set TF_UI_SHOT_DIR to keep the pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "engine/core/asset.h"
+#include "engine/render/components.h"
+#include "engine/render/render_service.h"
 #include "engine/ui/graphic.h"
+#include "game/effects/showhide/alpha_modifier.h"
 #include "game/effects/showhide/panel_show_hide.h"
 #include "game/effects/visual/glow_effects.h"
 #include "tests/ui/ui_support.h"
@@ -94,6 +100,89 @@ TEST(EffectsPicture, PanelHalfWayAndScanningLineAreDrawnWhereTheyShouldBe) {
     // The half-way panel is still fading: later it reaches the authored opacity.
     for (int i = 0; i < 20; ++i) ui.world.Frame(0.02f);
     EXPECT_FLOAT_EQ(content->GetComponent<Image>()->color.a, 0.9f);
+}
+
+// Three rows of the same particle, trail and light: as authored, under a red colour modifier, and
+// under a modifier faded to a quarter by an alpha modifier (the light's only way to fade).
+TEST(EffectsPicture, AColourModifierTintsAndFadesParticlesTrailsAndLights) {
+    test::TestWorld w;
+    constexpr int kW = 480, kH = 270;
+    const Color sky{0.02f, 0.03f, 0.08f, 1};
+    std::unique_ptr<RenderBackend> backend = CreateOffscreenBackend(kW, kH);
+    Painter painter(*backend);
+    CameraParams cam;
+    cam.orthographic = true;
+    cam.orthographicSize = 3;
+    const CameraView view(cam, kW, kH);
+
+    enum class Row { Plain, Red, Faded };
+    struct Made {
+        Vec3 particle, trail, light;
+    };
+    auto row = [&](Row kind, float y) {
+        auto modify = [kind](GameObject* go) {
+            if (kind == Row::Plain) return;
+            auto* m = go->AddComponent<RendererColorModifier>();
+            if (kind == Row::Red) m->SetColor({1, 0.15f, 0.15f, 1});
+            if (kind == Row::Faded) go->AddComponent<AlphaModifier>()->SetAlpha(0.25f);
+        };
+        Made at{{-3.5f, y, 0}, {0, y, 0}, {3.5f, y, 0}};
+        if (kind != Row::Faded) {
+            GameObject* sparks = GameObject::Create("Sparks");
+            sparks->transform()->SetPosition(at.particle);
+            auto* ps = sparks->AddComponent<ParticleSystem>();
+            ps->emission.enabled = false;
+            ps->shape.enabled = false;
+            ps->main.startSpeed = 0.0f;
+            ps->main.startSize = 1.2f;
+            ps->main.startLifetime = 100.0f;
+            ps->renderer.blend = BlendMode::Alpha;
+            ps->Emit(1, ps->Pose());
+            modify(sparks);
+
+            GameObject* trail = GameObject::Create("Trail");
+            trail->transform()->SetPosition(at.trail - Vec3(1, 0, 0));
+            auto* tr = trail->AddComponent<TrailRenderer>();
+            tr->time = 100;
+            tr->widthMultiplier = 0.4f;
+            tr->colorGradient = Gradient::Solid(Color::White());
+            tr->Advance(0.1f, at.trail + Vec3(1, 0, 0));
+            modify(trail);
+        }
+        GameObject* lamp = GameObject::Create("Lamp");
+        lamp->transform()->SetPosition(at.light);
+        auto* light = lamp->AddComponent<Light2D>();
+        light->range = 1;
+        modify(lamp);
+        return at;
+    };
+    const Made plain = row(Row::Plain, 1.8f);
+    const Made red = row(Row::Red, 0);
+    const Made faded = row(Row::Faded, -1.8f);
+
+    painter.Begin(view, sky);
+    for (Renderer* r : RenderService::DrawOrder()) r->Draw(painter);
+    painter.End();
+    SurfacePtr shot = backend->ReadFrame();
+    ASSERT_TRUE(shot);
+    auto at = [&](const Vec3& p) {
+        const Vec3 s = view.WorldToScreen(p);
+        return ReadPixel(*shot, static_cast<int>(s.x), static_cast<int>(s.y));
+    };
+    for (const Vec3& p : {plain.particle, plain.trail, plain.light}) {
+        const Color c = at(p);
+        EXPECT_GT(std::min({c.r, c.g, c.b}), 0.7f) << "authored white at " << p.x;
+    }
+    for (const Vec3& p : {red.particle, red.trail, red.light}) {
+        const Color c = at(p);
+        EXPECT_GT(c.r, 0.7f) << "tinted at " << p.x;
+        EXPECT_LT(std::max(c.g, c.b), 0.35f) << "tinted at " << p.x;
+    }
+    const float lit = at(plain.light).g, dim = at(faded.light).g;
+    EXPECT_NEAR(dim - sky.g, 0.25f * (lit - sky.g), 0.08f) << "the faded light shows a quarter of its light";
+    if (const char* dir = std::getenv("TF_UI_SHOT_DIR")) {
+        EXPECT_TRUE(backend->SaveFrame(std::string(dir) + "/colour-modifier-particles-trails-lights.png"));
+    }
 }
 
 }  // namespace
