@@ -3,6 +3,9 @@
 // draw alone, the draw being the draw list and its offscreen rasterizing; `ratio_vs_submit` takes the
 // draw list alone, the stricter measure. `allocs_per_frame` counts heap allocations made by the
 // fades once they run.
+//
+// Effects/GradientFade: trails and particle systems (one and two gradients) under one modifier,
+// whose fades rewrite gradient keys on every write; `allocs_per_frame` once the fade runs.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -102,6 +105,56 @@ void BM_AlphaHierarchyFade(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
 }
 BENCHMARK(BM_AlphaHierarchyFade)->Name("Effects/AlphaHierarchyFade500")->Unit(benchmark::kMicrosecond);
+
+constexpr int kGradientObjects = 100;
+
+void BM_GradientFade(benchmark::State& state) {
+    RuntimeConfig config;
+    config.contentDir = TF_BENCH_CONTENT_DIR;
+    Runtime rt(config);
+    rt.Init();
+
+    GameObject* root = GameObject::Create("Faded");
+    auto* top = root->AddComponent<AlphaModifier>();
+    const Gradient fading({{Color{1, 0.6f, 0.2f, 1}, 0}, {Color{1, 0.2f, 0, 1}, 1}}, {{1, 0}, {0.6f, 0.5f}, {0, 1}});
+    for (int i = 0; i < kGradientObjects; ++i) {
+        GameObject* trail = GameObject::Create("Trail", root->transform());
+        trail->AddComponent<TrailRenderer>()->colorGradient = fading;
+        trail->AddComponent<AlphaModifier>();
+        GameObject* sparks = GameObject::Create("Sparks", root->transform());
+        auto* ps = sparks->AddComponent<ParticleSystem>();
+        ps->colorOverLifetime.enabled = true;
+        const bool two = i % 2 == 1;
+        ps->colorOverLifetime.color =
+            two ? MinMaxGradient(fading, Gradient::Solid(Color::White())) : MinMaxGradient(fading);
+        sparks->AddComponent<AlphaModifier>();
+    }
+    rt.Frame(1.0f / 60);
+    top->SetAlpha(0.5f);  // every strategy built
+
+    using Clock = std::chrono::steady_clock;
+    using Ns = std::chrono::duration<double, std::nano>;
+    double fadeNs = 0;
+    long allocations = 0;
+    int64_t frames = 0;
+    float t = 0;
+    for (auto _ : state) {
+        t += 1.0f / 60;
+        const float a = 0.5f + 0.5f * std::sin(t);
+        auto f0 = Clock::now();
+        bench::CountAllocations(true);
+        const long before = bench::Allocations();
+        top->SetAlpha(a);
+        top->SetAlphaMaster(1 - 0.25f * a);
+        allocations += bench::Allocations() - before;
+        bench::CountAllocations(false);
+        fadeNs += Ns(Clock::now() - f0).count();
+        ++frames;
+    }
+    state.counters["fade_us"] = fadeNs / 1000.0 / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+}
+BENCHMARK(BM_GradientFade)->Name("Effects/GradientFade")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tf

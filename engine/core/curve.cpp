@@ -61,6 +61,17 @@ void Gradient::SetKeys(std::vector<GradientColorKey> colors, std::vector<Gradien
     std::stable_sort(_alphas.begin(), _alphas.end(), [](auto& a, auto& b) { return a.time < b.time; });
 }
 
+void Gradient::CopyKeys(const std::vector<GradientColorKey>& colors, const std::vector<GradientAlphaKey>& alphas) {
+    _colors.assign(colors.begin(), colors.end());
+    _alphas.assign(alphas.begin(), alphas.end());
+    // Keys that come in order (the usual case) skip the sort, whose buffer would be an allocation.
+    auto byTime = [](auto& a, auto& b) { return a.time < b.time; };
+    if (!std::is_sorted(_colors.begin(), _colors.end(), byTime))
+        std::stable_sort(_colors.begin(), _colors.end(), byTime);
+    if (!std::is_sorted(_alphas.begin(), _alphas.end(), byTime))
+        std::stable_sort(_alphas.begin(), _alphas.end(), byTime);
+}
+
 namespace {
 // Index of the first key with time >= t (clamped), and the blend factor from the previous key.
 template <class K>

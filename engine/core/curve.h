@@ -56,6 +56,9 @@ public:
     const std::vector<GradientAlphaKey>& alphaKeys() const { return _alphas; }
     GradientMode mode() const { return _mode; }
     void SetKeys(std::vector<GradientColorKey> colors, std::vector<GradientAlphaKey> alphas);
+    // The same, copied into the storage the gradient already holds: no allocation once it has held
+    // as many keys, for writers that rewrite the keys every frame.
+    void CopyKeys(const std::vector<GradientColorKey>& colors, const std::vector<GradientAlphaKey>& alphas);
     void SetMode(GradientMode m) { _mode = m; }
 
 private:

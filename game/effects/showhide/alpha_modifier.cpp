@@ -52,13 +52,13 @@ void MaterialColorAlphaModifierStrategy::SetAlphaTo(float value) {
 }
 
 TrailAlphaModifierStrategy::TrailAlphaModifierStrategy(TrailRenderer* target)
-    : _target(target), _colors(target->colorGradient.colorKeys()), _alphas(target->colorGradient.alphaKeys()) {}
+    : _target(target), _colors(target->colorGradient.colorKeys()), _alphas(target->colorGradient.alphaKeys()),
+      _scaled(_alphas) {}
 void TrailAlphaModifierStrategy::SetAlphaTo(float value) {
     TrailRenderer* t = _target.Get();
     if (!t) return;
-    std::vector<GradientAlphaKey> alphas;
-    ScaleKeys(_alphas, value, alphas);
-    t->colorGradient.SetKeys(_colors, std::move(alphas));
+    ScaleKeys(_alphas, value, _scaled);
+    t->colorGradient.CopyKeys(_colors, _scaled);
 }
 
 ParticleAlphaModifierStrategy::ParticleAlphaModifierStrategy(ParticleSystem* target) : _target(target) {
@@ -73,19 +73,19 @@ ParticleAlphaModifierStrategy::ParticleAlphaModifierStrategy(ParticleSystem* tar
     if (col.color.mode == M::TwoColors)
         col.color = MinMaxGradient(Gradient::Solid(col.color.colorMin), Gradient::Solid(col.color.colorMax));
     _two = col.color.mode == M::TwoGradients;
-    _max = {col.color.gradientMax.colorKeys(), col.color.gradientMax.alphaKeys()};
-    _min = {col.color.gradientMin.colorKeys(), col.color.gradientMin.alphaKeys()};
+    const Gradient& max = col.color.gradientMax;
+    const Gradient& min = col.color.gradientMin;
+    _max = {max.colorKeys(), max.alphaKeys(), max.alphaKeys()};
+    _min = {min.colorKeys(), min.alphaKeys(), min.alphaKeys()};
 }
 void ParticleAlphaModifierStrategy::SetAlphaTo(float value) {
     ParticleSystem* p = _target.Get();
     if (!p) return;
-    std::vector<GradientAlphaKey> alphas;
-    ScaleKeys(_max.alphas, value, alphas);
-    p->colorOverLifetime.color.gradientMax.SetKeys(_max.colors, std::move(alphas));
+    ScaleKeys(_max.alphas, value, _max.scaled);
+    p->colorOverLifetime.color.gradientMax.CopyKeys(_max.colors, _max.scaled);
     if (_two) {
-        std::vector<GradientAlphaKey> minAlphas;
-        ScaleKeys(_min.alphas, value, minAlphas);
-        p->colorOverLifetime.color.gradientMin.SetKeys(_min.colors, std::move(minAlphas));
+        ScaleKeys(_min.alphas, value, _min.scaled);
+        p->colorOverLifetime.color.gradientMin.CopyKeys(_min.colors, _min.scaled);
     }
 }
 

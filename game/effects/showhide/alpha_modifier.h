@@ -89,7 +89,8 @@ private:
 };
 
 // Gradient strategies scale the alpha keys remembered at creation, never the current ones: writes
-// do not compound, and a write of 0 can be undone.
+// do not compound, and a write of 0 can be undone. The scaled keys are built in storage kept for
+// it and copied into the gradient's own, so a running fade allocates nothing.
 class TrailAlphaModifierStrategy : public IAlphaModifierStrategy {
 public:
     explicit TrailAlphaModifierStrategy(TrailRenderer* target);
@@ -99,6 +100,7 @@ private:
     Ref<TrailRenderer> _target;
     std::vector<GradientColorKey> _colors;
     std::vector<GradientAlphaKey> _alphas;
+    std::vector<GradientAlphaKey> _scaled;
 };
 
 class ParticleAlphaModifierStrategy : public IAlphaModifierStrategy {
@@ -110,6 +112,7 @@ private:
     struct Keys {
         std::vector<GradientColorKey> colors;
         std::vector<GradientAlphaKey> alphas;
+        std::vector<GradientAlphaKey> scaled;
     };
     Ref<ParticleSystem> _target;
     Keys _max, _min;

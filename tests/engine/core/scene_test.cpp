@@ -370,6 +370,30 @@ TEST(Gradient, BlendsColourAndAlphaKeysSeparately) {
     EXPECT_EQ(Gradient().Evaluate(0.5f), Color::White());
 }
 
+// Keys copied into a gradient's own storage read exactly as keys set anew: in time order whatever
+// order they come in, and no more keys than were copied.
+TEST(Gradient, CopiedKeysReadAsKeysSetAnew) {
+    using Colors = std::vector<GradientColorKey>;
+    using Alphas = std::vector<GradientAlphaKey>;
+    struct Case {
+        Colors colors;
+        Alphas alphas;
+    };
+    const Case cases[] = {
+        {{{Color(1, 0, 0), 0}, {Color(0, 0, 1), 1}}, {{1, 0}, {0.5f, 0.5f}, {0, 1}}},
+        {{{Color(0, 0, 1), 1}, {Color(1, 0, 0), 0}}, {{0, 1}, {1, 0}, {0.5f, 0.5f}}},
+        {{{Color(0, 1, 0), 0.2f}}, {{0.3f, 0.4f}}},
+    };
+    Gradient copied({{Color(1, 1, 1), 0}, {Color(0, 0, 0), 0.5f}, {Color(1, 1, 1), 1}}, {{1, 0}, {1, 0.5f}, {1, 1}});
+    for (const Case& c : cases) {
+        const Gradient fresh(c.colors, c.alphas);
+        copied.CopyKeys(c.colors, c.alphas);
+        EXPECT_EQ(copied.colorKeys().size(), c.colors.size());
+        EXPECT_EQ(copied.alphaKeys().size(), c.alphas.size());
+        for (float t : {0.0f, 0.1f, 0.25f, 0.5f, 0.75f, 1.0f}) EXPECT_EQ(copied.Evaluate(t), fresh.Evaluate(t)) << t;
+    }
+}
+
 TEST(TransformMath, EulerOrderIsZThenXThenY) {
     const Quat q = Transform::EulerToQuat({90, 90, 0});
     // z first (none), then x: up goes to +z, then y by 90: +z goes to +x.
