@@ -1,7 +1,13 @@
 // The effect disabler, the glow and scanning effects, the body power controller and the movers.
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/gameobject.h"
 #include "engine/core/log.h"
@@ -15,6 +21,7 @@
 #include "game/effects/visual/effect_disabler.h"
 #include "game/effects/visual/glow_effects.h"
 #include "game/effects/visual/movers.h"
+#include "support/test_world.h"
 #include "tests/game/core/test_world.h"
 #include "tests/game/showhide/probe_effects.h"
 
@@ -367,49 +374,53 @@ TEST_F(VisualEffectsTest, RotatorTurnsAboutItsOwnAxes) {
 
 // ---- bad content ----
 
-TEST_F(VisualEffectsTest, BadSettingsWarnNamingTheObjectAndFieldAndDoNoHarm) {
-    struct Case {
-        const char* object;
-        std::function<void(GameObject*)> add;
-        const char* expected;
+// A level file with every kind of bad setting loads; each one is named (object and field) in a
+// warning, and driving the effects afterwards does no harm.
+TEST(EffectsContent, BadSettingsInALevelFileWarnNamingTheObjectAndFieldAndDoNoHarm) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("tf_bad_effects_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::copy(test::FixtureDir("core/content"), dir, std::filesystem::copy_options::recursive);
+    std::ofstream(dir / "scenes/BadEffects.json") << R"({ "objects": [
+        { "name": "EmptyFade", "components": [ { "type": "AlphaModifierShowHide", "AlphaModifiers": [] } ] },
+        { "name": "LostFade", "components": [ { "type": "AlphaModifierShow", "AlphaModifiers": [ null ] } ] },
+        { "name": "NoTrails", "components": [ { "type": "TrailShowHide" } ] },
+        { "name": "Scanner", "components": [ { "type": "ScanningEffect", "ScaningDuration": -1 } ] },
+        { "name": "Spinner", "components": [ { "type": "RotationTimeCurve", "MaxEuler": [ 0, 0, 90 ] } ] },
+        { "name": "Bare", "components": [ { "type": "MeshRenderer" }, { "type": "MeshGlowEffect" } ] },
+        { "name": "Mover", "components": [ { "type": "MoverFixedTimeCurve", "Duration": 1, "Target": null } ] }
+    ] })";
+    const char* expected[] = {
+        "EmptyFade: AlphaModifierShowHide.AlphaModifiers is empty",
+        "LostFade: AlphaModifierShow.AlphaModifiers[0] is missing",
+        "NoTrails: TrailShowHide.Trails is empty",
+        "Scanner: ScanningEffect.ScaningDuration is -1",
+        "Spinner: RotationTimeCurve.Duration is 0",
+        "Bare: MeshGlowEffect skips a MeshRenderer without a material",
+        "Mover: MoverFixedTimeCurve.Target is missing",
     };
-    const Case cases[] = {
-        {"EmptyFade", [](GameObject* g) { g->AddComponent<AlphaModifierShowHide>(); },
-         "EmptyFade: AlphaModifierShowHide.AlphaModifiers is empty"},
-        {"LostFade", [](GameObject* g) { g->AddComponent<AlphaModifierShow>()->AlphaModifiers = {nullptr}; },
-         "LostFade: AlphaModifierShow.AlphaModifiers[0] is missing"},
-        {"NoTrails", [](GameObject* g) { g->AddComponent<TrailShowHide>(); }, "NoTrails: TrailShowHide.Trails is empty"},
-        {"Scanner", [](GameObject* g) { g->AddComponent<ScanningEffect>()->ScaningDuration = -1; },
-         "Scanner: ScanningEffect.ScaningDuration is -1"},
-        {"Spinner", [](GameObject* g) { g->AddComponent<RotationTimeCurve>(); }, "Spinner: RotationTimeCurve.Duration is 0"},
-        {"Bare", [](GameObject* g) {
-             g->AddComponent<MeshRenderer>();
-             g->AddComponent<MeshGlowEffect>();
-         }, "Bare: MeshGlowEffect skips a MeshRenderer without a material"},
-        {"Mover", [](GameObject* g) { g->AddComponent<MoverFixedTimeCurve>()->Duration = 1; },
-         "Mover: MoverFixedTimeCurve.Target is missing"},
-    };
-    for (const Case& c : cases) {
+    {
+        test::TestWorld w(dir.string());
         LogCapture log;
-        GameObject* go = GameObject::Create(c.object);
-        go->SetActive(false);
-        c.add(go);
-        go->SetActive(true);
-        Frames(3);
-        EXPECT_TRUE(log.ContainsSubstring(c.expected)) << c.object;
-        if (auto* e = go->GetComponent<BaseShowHide>()) {
+        std::vector<LoadError> errors;
+        ASSERT_TRUE(w.rt.LoadSceneFile("scenes/BadEffects.json", "BadEffects", 0, &errors))
+            << (errors.empty() ? "" : errors[0].ToString());
+        w.Frames(3);
+        for (const char* text : expected) EXPECT_TRUE(log.ContainsSubstring(text)) << text;
+        for (BaseShowHide* e : FindObjectsOfType<BaseShowHide>(true)) {
             e->Show();
             e->Hide();
-            Frames(3);
         }
-        if (auto* s = go->GetComponent<ScanningEffect>()) {
-            s->Play();
-            Frames(3);
-            EXPECT_TRUE(s->Sweeping());
-        }
-        if (auto* g = go->GetComponent<MeshGlowEffect>()) g->Play();
-        Frames(3);
+        FindObjectOfType<AlphaModifierShow>(true)->ShowHide();
+        auto* scanner = FindObjectOfType<ScanningEffect>();
+        scanner->Play();
+        FindObjectOfType<MeshGlowEffect>()->Play();
+        w.Frames(10);
+        EXPECT_TRUE(scanner->Sweeping());
+        const Quat q = GameObject::Find("Spinner")->transform()->localRotation();
+        EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w));
     }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // animation states and alpha-modifier ramps.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/core/asset.h"
 #include "engine/core/gameobject.h"
@@ -16,6 +17,7 @@
 #include "game/effects/showhide/particle_emission_show_hide.h"
 #include "game/effects/showhide/scale_show_hide.h"
 #include "game/effects/showhide/trail_show_hide.h"
+#include "game/effects/visual/movers.h"
 #include "game/effects/visual/particle_helper.h"
 #include "tests/game/core/test_world.h"
 
@@ -424,6 +426,131 @@ TEST_F(KindsTest, PanelContentKeepsItsAuthoredOpacityAndFadesItsChildren) {
         Frames(1);
         content->SetActive(true);
         panel->SetActive(true);
+    }
+}
+
+// ---- the new kinds through the whole contract ----
+
+// Each new kind is brought into each state by real driving and asked each operation; it comes to
+// rest where the contract says, calls back as often as it says, and looks the part at rest.
+TEST_F(AnimationKindsTest, NewKindsFollowTheWholeTransitionTable) {
+    enum class Op { Show, Hide, ShowAlter, HideAlter, SetShown, SetHidden, Stop };
+    struct Row {
+        Op op;
+        S from;
+        S rest;  // once every running transition has ended; a stopped one stays where it was
+        int calls;  // an alter call over a plain Show or Hide leaves that one's callback in place
+    };
+    const Row rows[] = {
+        {Op::Show, S::Hidden, S::Shown, 1},       {Op::Show, S::Shown, S::Shown, 0},
+        {Op::Show, S::Hide, S::Shown, 1},         {Op::Show, S::Show, S::Shown, 0},
+        {Op::Hide, S::Hidden, S::Hidden, 0},      {Op::Hide, S::Shown, S::Hidden, 1},
+        {Op::Hide, S::Hide, S::Hidden, 0},        {Op::Hide, S::Show, S::Hidden, 1},
+        {Op::ShowAlter, S::Hidden, S::Shown, 1},  {Op::ShowAlter, S::Shown, S::Shown, 1},
+        {Op::ShowAlter, S::Hide, S::Shown, 1},    {Op::ShowAlter, S::Show, S::Shown, 0},
+        {Op::HideAlter, S::Hidden, S::Hidden, 1}, {Op::HideAlter, S::Shown, S::Hidden, 1},
+        {Op::HideAlter, S::Hide, S::Hidden, 0},   {Op::HideAlter, S::Show, S::Hidden, 1},
+        {Op::SetShown, S::Hidden, S::Shown, 0},   {Op::SetShown, S::Shown, S::Shown, 0},
+        {Op::SetShown, S::Hide, S::Shown, 0},     {Op::SetShown, S::Show, S::Shown, 0},
+        {Op::SetHidden, S::Hidden, S::Hidden, 0}, {Op::SetHidden, S::Shown, S::Hidden, 0},
+        {Op::SetHidden, S::Hide, S::Hidden, 0},   {Op::SetHidden, S::Show, S::Hidden, 0},
+        {Op::Stop, S::Hidden, S::Hidden, 0},      {Op::Stop, S::Shown, S::Shown, 0},
+        {Op::Stop, S::Hide, S::Hide, 0},          {Op::Stop, S::Show, S::Show, 0},
+    };
+    struct Kind {
+        const char* name;
+        std::function<BaseShowHide*(GameObject*)> make;
+        // Whether the object looks shown (true) or hidden (false) at rest.
+        std::function<bool(GameObject*)> looksShown;
+        bool showsAtOnce = false;  // never rests in Show
+    };
+    const Kind kinds[] = {
+        {"AlphaModifierShowHide",
+         [](GameObject* go) {
+             GameObject* target = GameObject::Create("Target", go->transform());
+             target->AddComponent<SpriteRenderer>();
+             auto* e = go->AddComponent<AlphaModifierShowHide>();
+             e->AlphaModifiers = {target->AddComponent<AlphaModifier>()};
+             e->ShowDuration = e->HideDuration = 0.1f;
+             return e;
+         },
+         [](GameObject* go) {
+             Transform* target = go->transform()->Find("Target");
+             return go->activeSelf() && target->GetComponent<SpriteRenderer>()->color.a == 1.0f;
+         }},
+        {"TrailShowHide",
+         [](GameObject* go) {
+             auto* trail = GameObject::Create("Trail", go->transform())->AddComponent<TrailRenderer>();
+             trail->time = 0.1f;
+             auto* e = go->AddComponent<TrailShowHide>();
+             e->Trails = {trail};
+             return e;
+         },
+         [](GameObject* go) {
+             Transform* trail = go->transform()->Find("Trail");
+             return trail->gameObject()->activeInHierarchy() && trail->GetComponent<TrailRenderer>()->emitting;
+         },
+         true},
+        {"AnimationShowHide",
+         [this](GameObject* go) {
+             MakeAnimator(go);
+             return go->AddComponent<AnimationShowHide>();
+         },
+         [](GameObject* go) {
+             return go->activeSelf() && go->GetComponent<Animator>()->GetCurrentAnimatorStateInfo().name == "Shown";
+         }},
+        {"LocalMoveEffect",
+         [](GameObject* go) {
+             auto* e = go->AddComponent<LocalMoveEffect>();
+             e->EndPosition = {1, 0, 0};
+             e->Duration = 0.1f;
+             return e;
+         },
+         [](GameObject* go) { return go->transform()->localPosition().x == 1.0f; }},
+    };
+    for (const Kind& kind : kinds) {
+        int row = 0;
+        for (const Row& r : rows) {
+            const std::string where = std::string(kind.name) + " row " + std::to_string(row++);
+            // Its fields set before it wakes, as content does.
+            GameObject* go = GameObject::Create(kind.name);
+            go->SetActive(false);
+            BaseShowHide* e = kind.make(go);
+            e->InitState(S::Hidden, false);
+            go->SetActive(true);
+            Frames(1);
+            // Into the starting state: at rest, or one frame into a transition.
+            if (r.from == S::Shown || r.from == S::Hide) e->SetShown();
+            if (r.from == S::Hidden || r.from == S::Show) e->SetHidden();
+            Frames(1);
+            if (r.from == S::Show) e->Show();
+            if (r.from == S::Hide) e->Hide();
+            Frames(1);
+            if (r.from == S::Show && kind.showsAtOnce) {
+                Destroy(go);
+                continue;
+            }
+            ASSERT_EQ(e->State(), r.from) << where;
+            int calls = 0;
+            Callback cb = [&calls] { ++calls; };
+            switch (r.op) {
+                case Op::Show: e->Show(cb); break;
+                case Op::Hide: e->Hide(cb); break;
+                case Op::ShowAlter: e->ShowAlter(cb); break;
+                case Op::HideAlter: e->HideAlter(cb); break;
+                case Op::SetShown: e->SetShown(); break;
+                case Op::SetHidden: e->SetHidden(); break;
+                case Op::Stop: e->Stop(); break;
+            }
+            Frames(40);
+            EXPECT_EQ(e->State(), r.rest) << where;
+            EXPECT_EQ(calls, r.calls) << where;
+            if (r.rest == S::Shown || r.rest == S::Hidden) {
+                EXPECT_EQ(kind.looksShown(go), r.rest == S::Shown) << where;
+            }
+            Destroy(go);
+            Frames(1);
+        }
     }
 }
 
