@@ -47,7 +47,15 @@ Backdrop ReadBackdrop(const std::string& contentPath) {
             const auto& c = part["circle"]["center"];
             b.stars.emplace_back(c[0].get<float>(), c[1].get<float>());
         } else if (part.contains("polygon")) {
-            for (const auto& p : part["polygon"]) b.ground.Add(p[0].get<float>(), p[1].get<float>());
+            Box shape;
+            for (const auto& p : part["polygon"]) shape.Add(p[0].get<float>(), p[1].get<float>());
+            // A star far away may be a small polygon; anything bigger is ground.
+            if (shape.x1 - shape.x0 < 2 && shape.y1 - shape.y0 < 2) {
+                b.stars.emplace_back((shape.x0 + shape.x1) * 0.5f, (shape.y0 + shape.y1) * 0.5f);
+            } else {
+                b.ground.Add(shape.x0, shape.y0);
+                b.ground.Add(shape.x1, shape.y1);
+            }
         }
     }
     return b;
