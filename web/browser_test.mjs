@@ -234,16 +234,19 @@ try {
   }
   check((await evaluate(prefs)).includes('tutorial_complete'), 'tapping Next finishes the flight school');
 
-  // 3. The autopilot wins Moon1 in real time, and again with `step=frame` (one game frame per browser
-  // frame). The page runs game frames of the headless frame time whatever its own frame rate, so both
-  // must be the headless flight (checked after the reload, below).
+  // 3. The autopilot wins Moon1 in real time, with `step=frame` (one game frame per browser frame) and
+  // on a slow CPU. The page runs game frames of the headless frame time whatever its own frame rate,
+  // so each must be the headless flight (checked after the reload, below).
   const flightKeys = ['outcome', 'stars', 'health', 'distance', 'duration'];
   const flightOf = (r) => JSON.stringify(Object.fromEntries(flightKeys.map((k) => [k, r?.[k]])));
   const flights = [];
   const outcome = `(() => { const r = JSON.parse(Module.ccall('tf_report', 'string'));
       return r.outcome !== 'none' ? r : null; })()`;
   let r = null;
-  for (const [query, label] of [['?scene=Moon1&autopilot=1', 'real time'], ['?scene=Moon1&autopilot=1&step=frame', 'step=frame']]) {
+  // The third flight runs with the page's CPU slowed eightfold (about 16 browser frames a second here).
+  for (const [query, label, slower] of [['?scene=Moon1&autopilot=1', 'real time', 1],
+    ['?scene=Moon1&autopilot=1&step=frame', 'step=frame', 1], ['?scene=Moon1&autopilot=1', 'real time, CPU 8x slower', 8]]) {
+    await page('Emulation.setCPUThrottlingRate', { rate: slower });
     await open(query);
     await waitFor('Moon1', logHas('First frame of Moon1 presented'), 20000);
     const f0 = await report(), n0 = await evaluate('Browser.mainLoop.currentFrameNumber'), w0 = Date.now();
@@ -254,6 +257,7 @@ try {
     figures[`moon1 ${label}`] = { browserFps: per(n1 - n0), gameFps: per(f1.frames - f0.frames), wallMs: w1 - w0 };
     check(flight?.outcome === 'won', `${label}: the autopilot's outcome on Moon1 is "won" (${flight?.outcome ?? 'none'}, stars ${flight?.stars ?? '-'})`);
     flights.push([label, flight]);
+    await page('Emulation.setCPUThrottlingRate', { rate: 1 });
     if (!r) {
       r = flight;
       await sleep(2500);
