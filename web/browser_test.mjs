@@ -369,7 +369,8 @@ try {
   browser.kill();
   await new Promise((r) => (browser.exitCode !== null ? r() : browser.once('exit', r)));
   server.close();
-  fs.rmSync(profile, { recursive: true, force: true });
+  // Chromium's helpers may still be writing there for a moment after it ends; a leftover is harmless.
+  try { fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }); } catch {}
 }
 console.log(failures.length ? `${failures.length} check(s) failed` : 'all checks passed');
 process.exit(exitCode);
