@@ -176,6 +176,28 @@ async function hold(points, ms) {
   await touch('touchEnd', []);
 }
 
+// CPU seconds of Chromium's processes (read before they end: their parents do not all wait for them,
+// so time(1) misses them) and of this driver. Linux only; a figure, not a check.
+function cpuSeconds() {
+  const tick = 100, parent = new Map(), used = new Map();
+  try {
+    for (const pid of fs.readdirSync('/proc').filter((n) => /^\d+$/.test(n))) {
+      try {
+        const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+        const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');  // from the state on
+        parent.set(+pid, +f[1]);
+        used.set(+pid, (+f[11] + +f[12] + +f[13] + +f[14]) / tick);
+      } catch { /* ended meanwhile */ }
+    }
+  } catch { return null; }
+  let chromium = 0;
+  for (const [pid, t] of used) {
+    for (let p = pid; p > 1; p = parent.get(p) ?? 0) if (p === browser.pid) { chromium += t; break; }
+  }
+  const self = process.cpuUsage();
+  return { chromium: +chromium.toFixed(1), driver: +((self.user + self.system) / 1e6).toFixed(1) };
+}
+
 let exitCode = 0;
 try {
   const t = await send('Target.createTarget', { url: 'about:blank' });
@@ -212,21 +234,49 @@ try {
   }
   check((await evaluate(prefs)).includes('tutorial_complete'), 'tapping Next finishes the flight school');
 
-  // 3. The autopilot wins Moon1; frame rate over the flight.
-  await open('?scene=Moon1&autopilot=1');
-  await waitFor('Moon1', logHas('First frame of Moon1 presented'), 20000);
-  const f0 = await report(), w0 = Date.now();
+  // 3. The autopilot wins Moon1 in real time, with `step=frame` (one game frame per browser frame) and
+  // on a slow CPU. The page runs game frames of the headless frame time whatever its own frame rate,
+  // so each must be the headless flight (checked after the reload, below).
+  const flightKeys = ['outcome', 'stars', 'health', 'distance', 'duration'];
+  const flightOf = (r) => JSON.stringify(Object.fromEntries(flightKeys.map((k) => [k, r?.[k]])));
+  const flights = [];
+  const outcome = `(() => { const r = JSON.parse(Module.ccall('tf_report', 'string'));
+      return r.outcome !== 'none' ? r : null; })()`;
   let r = null;
-  try {
-    r = await waitFor('the outcome', `(() => { const r = JSON.parse(Module.ccall('tf_report', 'string'));
-      return r.outcome !== 'none' ? r : null; })()`, 40000);
-  } catch (e) { console.log(e.message); }
-  const r1 = await report(), w1 = Date.now();
-  figures.flightFps = +(((r1.frames - f0.frames) * 1000) / (w1 - w0)).toFixed(1);
-  check(r && r.outcome === 'won', `the autopilot's outcome on Moon1 is "won" (${r ? r.outcome : 'none'}, stars ${r ? r.stars : '-'})`);
+  // The third flight runs with the page's CPU slowed eightfold (about 16 browser frames a second here).
+  for (const [query, label, slower] of [['?scene=Moon1&autopilot=1', 'real time', 1],
+    ['?scene=Moon1&autopilot=1&step=frame', 'step=frame', 1], ['?scene=Moon1&autopilot=1', 'real time, CPU 8x slower', 8]]) {
+    await page('Emulation.setCPUThrottlingRate', { rate: slower });
+    await open(query);
+    await waitFor('Moon1', logHas('First frame of Moon1 presented'), 20000);
+    const f0 = await report(), n0 = await evaluate('Browser.mainLoop.currentFrameNumber'), w0 = Date.now();
+    let flight = null;
+    try { flight = await waitFor('the outcome', outcome, 60000); } catch (e) { console.log(e.message); }
+    const f1 = await report(), n1 = await evaluate('Browser.mainLoop.currentFrameNumber'), w1 = Date.now();
+    const per = (n) => +((n * 1000) / (w1 - w0)).toFixed(1);
+    figures[`moon1 ${label}`] = { browserFps: per(n1 - n0), gameFps: per(f1.frames - f0.frames), wallMs: w1 - w0 };
+    check(flight?.outcome === 'won', `${label}: the autopilot's outcome on Moon1 is "won" (${flight?.outcome ?? 'none'}, stars ${flight?.stars ?? '-'})`);
+    flights.push([label, flight]);
+    await page('Emulation.setCPUThrottlingRate', { rate: 1 });
+    if (!r) {
+      r = flight;
+      await sleep(2500);
+      await shot('moon1-autopilot.png');
+    }
+  }
   figures.moon1 = r;
-  await sleep(2500);
-  await shot('moon1-autopilot.png');
+
+  // Figures only (WEB_TEST_FIGURES=1): frames per second over 20 s of a long autopilot flight.
+  if (process.env.WEB_TEST_FIGURES === '1') {
+    await open('?scene=Umbra3&autopilot=1');
+    await waitFor('Umbra3', logHas('First frame of Umbra3 presented'), 20000);
+    const f0 = await report(), n0 = await evaluate('Browser.mainLoop.currentFrameNumber'), w0 = Date.now();
+    await sleep(20000);
+    const f1 = await report(), n1 = await evaluate('Browser.mainLoop.currentFrameNumber'), w1 = Date.now();
+    figures.umbra3Flight20s = { browserFps: +(((n1 - n0) * 1000) / (w1 - w0)).toFixed(1),
+      gameFps: +(((f1.frames - f0.frames) * 1000) / (w1 - w0)).toFixed(1), outcomeAfter20s: f1.outcome };
+    await shot('umbra3-autopilot-20s.png');
+  }
 
   // 4. Persistence: after a reload the menu opens on the Moon's levels, with the stars won.
   await open('');
@@ -251,6 +301,18 @@ try {
   await tap(453, 300);  // the Moon
   await sleep(1500);
   await shot('levels-after-reload.png');
+
+  // The headless flight inside the page (same saves and preferences) is the reference.
+  await open('?args=--headless%20--size%201280x720%20--scene%20Moon1%20--autopilot%20--report%20/dev/stdout');
+  const headlessText = await waitFor('the headless report', `(() => { const i = window.tfLog.indexOf('{');
+    const j = window.tfLog.indexOf('}', i);
+    return i >= 0 && j > i ? window.tfLog.slice(i, j + 1).join('\\n') : null; })()`, 30000).catch(() => '');
+  let headless = null;
+  try { headless = JSON.parse(headlessText); } catch {}
+  check(headless?.outcome === 'won', `the headless autopilot inside the page wins Moon1 (${headless?.outcome})`);
+  figures.headlessMoon1 = headless && { frames: headless.frames, fixed_steps: headless.fixed_steps, wall_seconds: headless.wall_seconds };
+  for (const [label, flight] of flights)
+    check(flightOf(flight) === flightOf(headless), `${label}: the flight is the headless flight (${flightOf(flight)} vs ${flightOf(headless)})`);
 
   // 5. Touch: both halves lift the craft, then the up key; each half alone turns it its own way.
   const craft = 'Lander';
@@ -286,13 +348,6 @@ try {
   // 6. Audio, and a clean console.
   figures.audio = await evaluate('Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state + " " + Module.SDL2.audioContext.sampleRate : "none"');
   check(figures.audio.startsWith('running'), `audio is running (${figures.audio})`);
-  // Figures only: the simulation's speed, a headless autopilot flight run inside the page.
-  await open('?args=--headless%20--scene%20Moon1%20--autopilot%20--report%20/dev/stdout');
-  const wall = await waitFor('the headless report', `(() => { const l = window.tfLog.find(l => l.includes('"wall_seconds"'));
-    return l ? l : null; })()`, 30000).catch(() => '');
-  figures.headlessMoon1 = (await evaluate(`window.tfLog.filter(l => /"(outcome|frames|fixed_steps|wall_seconds)"/.test(l)).join(' ')`)).replace(/\s+/g, ' ');
-  if (!wall) console.log('     (no headless report)');
-
   // 7. A browser that refuses storage: said once on screen, and the game still plays.
   await page('Page.addScriptToEvaluateOnNewDocument', { source:
     "Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('refused', 'SecurityError'); } });" });
@@ -308,12 +363,14 @@ try {
   check(false, e.message);
   console.log(consoleLines.slice(-20).join('\n'));
 } finally {
+  figures.cpuSeconds = cpuSeconds();
   console.log('figures ' + JSON.stringify(figures));
   exitCode = failures.length ? 1 : 0;
   browser.kill();
   await new Promise((r) => (browser.exitCode !== null ? r() : browser.once('exit', r)));
   server.close();
-  fs.rmSync(profile, { recursive: true, force: true });
+  // Chromium's helpers may still be writing there for a moment after it ends; a leftover is harmless.
+  try { fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }); } catch {}
 }
 console.log(failures.length ? `${failures.length} check(s) failed` : 'all checks passed');
 process.exit(exitCode);

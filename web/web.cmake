@@ -1,6 +1,5 @@
 # The browser build: the game as a page, its script, the wasm and the packed content.
 set(TF_WEB_DIR "${CMAKE_SOURCE_DIR}/web")
-set(TF_FONT_DIR /usr/share/fonts/truetype/dejavu)
 set_target_properties(thrustfall PROPERTIES SUFFIX ".html")
 target_link_options(thrustfall PRIVATE
   -sALLOW_MEMORY_GROWTH=1
@@ -11,8 +10,6 @@ target_link_options(thrustfall PRIVATE
   -sEXPORTED_RUNTIME_METHODS=FS,ccall,UTF8ToString
   "SHELL:--pre-js ${TF_WEB_DIR}/pre.js"
   "SHELL:--shell-file ${TF_WEB_DIR}/shell.html"
-  "SHELL:--preload-file ${TF_CONTENT_DIR}@/content"
-  "SHELL:--preload-file ${TF_FONT_DIR}/DejaVuSans.ttf@${TF_FONT_DIR}/DejaVuSans.ttf"
-  "SHELL:--preload-file ${TF_FONT_DIR}/DejaVuSans-Bold.ttf@${TF_FONT_DIR}/DejaVuSans-Bold.ttf")
+  "SHELL:--preload-file ${TF_CONTENT_DIR}@/content")
 set_property(TARGET thrustfall APPEND PROPERTY LINK_DEPENDS
   "${TF_WEB_DIR}/pre.js" "${TF_WEB_DIR}/shell.html" "${TF_WEB_DIR}/library_funcs.json")

@@ -170,8 +170,13 @@ class CacheWriter {
 public:
     ~CacheWriter() { Wait(); }
     void Write(std::filesystem::path file, uint64_t hash, ClipPtr clip) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+        // The browser build has no threads (std::thread throws there): the file goes to memory at once.
+        WriteCached(file, hash, clip->samples);
+#else
         std::lock_guard lock(_mutex);
         _threads.emplace_back([file = std::move(file), hash, clip = std::move(clip)] { WriteCached(file, hash, clip->samples); });
+#endif
     }
     void Wait() {
         std::vector<std::thread> threads;

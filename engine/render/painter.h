@@ -63,7 +63,7 @@ public:
     void DrawRect(Vec2 min, Vec2 max, const Color& color);
     void DrawScreenMesh(const ColorMesh& mesh, Vec2 offset, float scale = 1.0f, const Color& tint = Color::White());
     void DrawText(std::string_view utf8, Vec2 pos, int pixelSize, const Color& color, TextAlign align = TextAlign::Left,
-                  const std::string& font = kDefaultFontPath);
+                  const std::string& font = DefaultFontPath());
 
     DrawList& List() { return _list; }
     // Uploads new glyphs and submits the list. The back-end's frame stays open for ReadFrame/EndFrame.

@@ -191,7 +191,7 @@ int RunWindow(const AppOptions& options, Runtime& rt) {
         return kExitBadInput;
     }
     RenderBackend* window = backend.get();
-    rt.AddService(std::make_unique<RenderService>(std::move(backend)));
+    [[maybe_unused]] RenderService* service = rt.AddService(std::make_unique<RenderService>(std::move(backend)));
     // The window's focus and the system's background/foreground switches become application notices.
     const int notices = AddSdlEventListener([&rt](const SDL_Event& e) {
         if (e.type == SDL_WINDOWEVENT) {
@@ -206,13 +206,23 @@ int RunWindow(const AppOptions& options, Runtime& rt) {
 #if defined(__EMSCRIPTEN__)
     // The page owns the loop: each animation frame runs one turn of the desktop loop below, and this
     // returns at once with the runtime still alive. Quitting ends the run and hands back to the page.
+    // A turn runs as many game frames of the headless frame time as the real time since the last turn
+    // covers (only the last one drawn), so what the game decides per frame, the autopilot's flight
+    // among it, is the same at any browser frame rate. The page's `?step=frame` runs exactly one game
+    // frame per turn instead, whatever the time: a flight that a busy machine cannot alter.
     struct BrowserLoop {
         Runtime* rt;
+        RenderService* service;
         RenderBackend* window;
         int notices;
+        double frameSeconds;
+        bool framePerTurn;
         double last;
+        double owed;  // real seconds not yet run as game frames
     };
     auto step = [](void* arg) {
+        // Past this the game slows down instead of freezing the page to catch up.
+        constexpr int kMaxFramesPerTurn = 8;
         auto* loop = static_cast<BrowserLoop*>(arg);
         if (!loop->rt->QuitRequested() && !loop->window->PumpEvents()) loop->rt->RequestQuit();
         if (loop->rt->QuitRequested()) {
@@ -223,11 +233,27 @@ int RunWindow(const AppOptions& options, Runtime& rt) {
             return;
         }
         const double now = emscripten_get_now();
-        const float dt = static_cast<float>((now - loop->last) / 1000.0);
+        loop->owed += (now - loop->last) / 1000.0;
         loop->last = now;
-        loop->rt->Frame(dt);
+        int frames = 1;
+        if (!loop->framePerTurn) {
+            frames = static_cast<int>(loop->owed / loop->frameSeconds + 1e-6);
+            if (frames > kMaxFramesPerTurn) {
+                frames = kMaxFramesPerTurn;
+                loop->owed = frames * loop->frameSeconds;
+            }
+        }
+        loop->owed = std::max(0.0, loop->owed - frames * loop->frameSeconds);
+        const auto dt = static_cast<float>(loop->frameSeconds);
+        for (int i = 0; i < frames && !loop->rt->QuitRequested(); ++i) {
+            loop->service->SetDrawing(i + 1 == frames);
+            loop->rt->Frame(dt);
+        }
     };
-    emscripten_set_main_loop_arg(step, new BrowserLoop{&rt, window, notices, emscripten_get_now()}, 0, 0);
+    auto* loop = new BrowserLoop{&rt,     service, window, notices, options.frameTime,
+                                 EM_ASM_INT({ return Module.tfFramePerTurn ? 1 : 0; }) != 0,
+                                 emscripten_get_now(), options.frameTime};  // the first turn draws
+    emscripten_set_main_loop_arg(step, loop, 0, 0);
     return kExitOk;
 #else
     using Clock = std::chrono::steady_clock;

@@ -2,10 +2,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <map>
 
 #include "engine/core/log.h"
+#include "engine/core/project.h"
 
 namespace tf {
+
+#ifndef TF_DEFAULT_CONTENT_DIR
+#define TF_DEFAULT_CONTENT_DIR "content"
+#endif
+
+std::string FontFile(std::string_view name) {
+    // A content folder of its own (test fixtures, a reduced set) may leave the fonts out: then the
+    // game's own are used. Looked up once per folder, as texts ask for their font every frame.
+    static std::map<std::string, std::string, std::less<>> found;
+    std::string key = content::Dir() + "/fonts/" + std::string(name);
+    auto it = found.find(key);
+    if (it == found.end()) {
+        std::error_code ec;
+        std::string path = std::filesystem::is_regular_file(key, ec)
+                               ? key
+                               : std::string(TF_DEFAULT_CONTENT_DIR) + "/fonts/" + std::string(name);
+        it = found.emplace(std::move(key), std::move(path)).first;
+    }
+    return it->second;
+}
+std::string DefaultFontPath() { return FontFile("DejaVuSans.ttf"); }
+std::string BoldFontPath() { return FontFile("DejaVuSans-Bold.ttf"); }
+
 namespace {
 constexpr int kPageSize = GlyphPages::kPageSize;
 constexpr int kPadding = 1;

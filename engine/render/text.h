@@ -1,5 +1,6 @@
 #pragma once
-// Text from TrueType fonts (DejaVu Sans by default; Latin and Cyrillic). Glyphs are rendered on
+// Text from TrueType fonts (DejaVu Sans by default; Latin and Cyrillic). The fonts ship in the content
+// folder's fonts/ on every platform, cut down to the glyphs the game's texts use. Glyphs are rendered on
 // first draw into glyph pages that every font and size share, so a whole screen of text is a
 // handful of textured batches and a page or two of memory. Measuring reads the font's metrics
 // only: sizes that are tried and never drawn cost no pixels.
@@ -19,7 +20,11 @@
 
 namespace tf {
 
-inline constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// A font of the content folder's fonts/, by file name.
+std::string FontFile(std::string_view name);
+// The regular and the bold face every text uses.
+std::string DefaultFontPath();
+std::string BoldFontPath();
 
 // Decodes UTF-8; malformed bytes become U+FFFD.
 std::u32string DecodeUtf8(std::string_view text);
@@ -136,7 +141,7 @@ public:
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
 
-    FontAtlas& Font(int pixelSize, const std::string& path = kDefaultFontPath);
+    FontAtlas& Font(int pixelSize, const std::string& path = DefaultFontPath());
     // Once per frame before the picture is submitted: frees idle pages.
     void Upload();
 

@@ -369,7 +369,7 @@ void Text::Fields(FieldList<Text>& f) {
 }
 
 std::string Text::FontPath() const {
-    return fontStyle == FontStyle::Bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf" : kDefaultFontPath;
+    return fontStyle == FontStyle::Bold ? BoldFontPath() : DefaultFontPath();
 }
 
 namespace {
