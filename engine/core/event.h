@@ -2,11 +2,17 @@
 // Multicast callback lists. A handler that belongs to a runtime object is bound to it weakly: once
 // the owner is destroyed its handler is skipped and dropped, never called. Adding or removing
 // during a raise is safe: handlers added during a raise wait for the next one; a handler removed
-// during a raise is not called after its removal.
+// during a raise is not called after its removal. A handler that throws breaks neither the raise
+// nor the list: the exception is logged as an error and the next handler runs; the handler stays
+// subscribed.
+//
+// Naming: an event member is a public PascalCase name for what happened (`Died`, `Landed`,
+// `HealthChanged`, `StateChanged`); a handler is named On<What> (`OnDead`, `OnLanded`).
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <exception>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -17,6 +23,11 @@
 namespace tf {
 
 using HandlerId = uint64_t;
+
+namespace detail {
+// Logs an exception a handler let out of a raise.
+void LogHandlerFault(const char* what);
+}  // namespace detail
 
 template <class... Args>
 class Event {
@@ -77,7 +88,13 @@ public:
                 Drop(e);
                 continue;
             }
-            e.fn(args...);
+            try {
+                e.fn(args...);
+            } catch (const std::exception& fault) {
+                detail::LogHandlerFault(fault.what());
+            } catch (...) {
+                detail::LogHandlerFault("an exception that is not a std::exception");
+            }
         }
         if (--_raising == 0 && _dirty) Compact();
     }
@@ -97,16 +114,13 @@ private:
         Fn fn;
         HandlerId id = 0;
         const void* ownerKey = nullptr;
-        std::weak_ptr<LifeBlock> owner;
+        Ref<const Object> owner;
         bool bound = false;
         bool removed = false;
         Key method{};
     };
 
-    static bool OwnerAlive(const Entry& e) {
-        auto life = e.owner.lock();
-        return life && life->alive;
-    }
+    static bool OwnerAlive(const Entry& e) { return static_cast<bool>(e.owner); }
 
     template <class M>
     static Key MethodKey(M method) {
@@ -125,7 +139,7 @@ private:
         e->method = method;
         if constexpr (std::is_base_of_v<Object, std::remove_cv_t<T>>) {
             if (owner) {
-                e->owner = static_cast<const Object*>(owner)->Life();
+                e->owner = static_cast<const Object*>(owner);
                 e->bound = true;
             }
         }

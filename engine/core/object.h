@@ -1,24 +1,24 @@
 #pragma once
-// Base of everything the runtime owns (objects, components, data assets) and the weak reference
-// that reads as missing once its target is destroyed.
+// Base of everything the runtime owns (objects, components, data assets) and the one way to ask
+// "is it still alive":
+//   Ref<T>              a reference that reads as missing once its object is destroyed;
+//   BindWeak(owner, fn) a stored callback that does nothing once its owner is gone;
+//   BindToTransition(owner, counter, fn)
+//                       a completion that runs only while it belongs to the owner's current request.
+// Events and routines bind their owners the same way. The block behind them is private to Object
+// and Ref.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace tf {
 
-// Shared between an object and every weak reference to it; `alive` drops when the object is
-// destroyed, before its memory goes.
-struct LifeBlock {
-    bool alive = true;
-    // Grows with every death (marked dead or destroyed). A reference that saw its object alive at
-    // the current count knows it still lives without reading the block.
-    static inline std::atomic<uint64_t> deaths{0};
-    static uint64_t Deaths() { return deaths.load(std::memory_order_relaxed); }
-    static void NoteDeath() { deaths.fetch_add(1, std::memory_order_relaxed); }
-};
+template <class T>
+class Ref;
 
 class Object {
 public:
@@ -28,7 +28,6 @@ public:
     Object& operator=(const Object&) = delete;
 
     bool IsAlive() const { return _life->alive; }
-    const std::shared_ptr<LifeBlock>& Life() const { return _life; }
     uint64_t InstanceId() const { return _instanceId; }
 
 protected:
@@ -40,6 +39,18 @@ protected:
     }
 
 private:
+    template <class T>
+    friend class Ref;
+    // Shared between an object and every reference to it; `alive` drops when the object is
+    // destroyed, before its memory goes.
+    struct LifeBlock {
+        bool alive = true;
+        // Grows with every death (marked dead or destroyed). A reference that saw its object alive
+        // at the current count knows it still lives without reading the block.
+        static inline std::atomic<uint64_t> deaths{0};
+        static uint64_t Deaths() { return deaths.load(std::memory_order_relaxed); }
+        static void NoteDeath() { deaths.fetch_add(1, std::memory_order_relaxed); }
+    };
     std::shared_ptr<LifeBlock> _life;
     uint64_t _instanceId;
 };
@@ -61,7 +72,7 @@ public:
         _ptr = p;
         _seen = kNever;
         if (p) {
-            _life = static_cast<const Object*>(p)->Life();
+            _life = static_cast<const Object*>(p)->_life;
         } else {
             _life.reset();
         }
@@ -70,7 +81,7 @@ public:
     T* Get() const {
         // Reads are the hot path of every component: while nothing has died since this reference
         // last saw its object alive, the object needs no test (and its block no cache line).
-        const uint64_t deaths = LifeBlock::Deaths();
+        const uint64_t deaths = Object::LifeBlock::Deaths();
         if (_seen == deaths) return _ptr;
         if (!_ptr || !_life->alive) return nullptr;
         _seen = deaths;
@@ -89,8 +100,36 @@ private:
     static constexpr uint64_t kNever = ~uint64_t{0};  // the count never gets there
     T* _ptr = nullptr;
     // Holding the block (not the object) keeps the alive flag readable after the object is gone.
-    std::shared_ptr<const LifeBlock> _life;
+    std::shared_ptr<const Object::LifeBlock> _life;
     mutable uint64_t _seen = kNever;
 };
+
+// A stored callback (a delay, a completion) that runs fn only while owner lives; a missing owner
+// gives an unbound callback.
+template <class F>
+std::function<void()> BindWeak(const Object* owner, F&& fn) {
+    if (!owner) return std::function<void()>(std::forward<F>(fn));
+    return [life = Ref<const Object>(owner), f = std::forward<F>(fn)]() {
+        if (life) f();
+    };
+}
+
+// "This completion belongs to the request that is still current." `counter` is the owner's count of
+// requests (a member of owner); every new request or stop bumps it. The callback runs fn once, only
+// while owner lives and the counter still reads as it did when the callback was made; it bumps the
+// counter first, so a second call, or a stale one, does nothing.
+template <class F>
+std::function<void()> BindToTransition(const Object* owner, uint64_t& counter, F&& fn) {
+    return [life = Ref<const Object>(owner), count = &counter, token = counter, f = std::forward<F>(fn)]() {
+        // Copied first: fn may drop the function that holds this lambda while it runs.
+        const Ref<const Object> alive = life;
+        uint64_t* const current = count;
+        const uint64_t mine = token;
+        if (!alive || *current != mine) return;
+        ++*current;
+        auto run = f;
+        run();
+    };
+}
 
 }  // namespace tf

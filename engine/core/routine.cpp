@@ -28,10 +28,8 @@ RoutineState::~RoutineState() {
 }
 
 bool RoutineState::OwnersAlive() const {
-    for (auto& w : owners) {
-        auto l = w.lock();
-        if (!l || !l->alive) return false;
-    }
+    for (auto& owner : owners)
+        if (!owner) return false;
     return true;
 }
 
@@ -99,7 +97,7 @@ std::shared_ptr<RoutineState> RoutineHost::Adopt(Routine::Handle h, const Object
     s->seq = ++_seq;
     if (h.promise().bound) s->owners.push_back(h.promise().owner);
     if (owner) {
-        s->owners.push_back(owner->Life());
+        s->owners.push_back(owner);
         s->ownerKey = owner;
     }
     h.promise().state = s;
@@ -167,7 +165,7 @@ void RoutineHost::Kill(const std::shared_ptr<RoutineState>& s) {
         if (w->child.lock() == s) {
             Kill(w);  // it ran in that routine's place
         } else {
-            Enqueue(w, 0, 0);  // it only waited for it to end
+            Enqueue(w, WaitKind::Frame, 0);  // it only waited for it to end
         }
     }
 }
@@ -197,12 +195,14 @@ void RoutineHost::StopAll() {
     _realtime.clear();
 }
 
-void RoutineHost::Enqueue(std::shared_ptr<RoutineState> s, int kind, double seconds) {
+void RoutineHost::Enqueue(std::shared_ptr<RoutineState> s, WaitKind kind, double seconds) {
     switch (kind) {
-        case 0: _frame.push_back({std::move(s), Time::FrameCount(), 0}); break;
-        case 1: _fixed.push_back({std::move(s), Time::FixedStepCount(), 0}); break;
-        case 2: _timed.push_back({std::move(s), 0, Time::TimeSinceStart() + seconds}); break;
-        default: _realtime.push_back({std::move(s), 0, Time::UnscaledTime() + seconds}); break;
+        case WaitKind::Frame: _frame.push_back({std::move(s), Time::FrameCount(), 0}); break;
+        case WaitKind::FixedStep: _fixed.push_back({std::move(s), Time::FixedStepCount(), 0}); break;
+        case WaitKind::Seconds: _timed.push_back({std::move(s), 0, Time::TimeSinceStart() + seconds}); break;
+        case WaitKind::RealtimeSeconds:
+            _realtime.push_back({std::move(s), 0, Time::UnscaledTime() + seconds});
+            break;
     }
 }
 

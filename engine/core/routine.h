@@ -40,6 +40,9 @@ struct WaitSecondsRealtime {
     double seconds;
 };
 
+// What a suspended routine waits for.
+enum class WaitKind { Frame, FixedStep, Seconds, RealtimeSeconds };
+
 class RoutineHost;
 struct RoutineState;
 class Routine;
@@ -67,7 +70,7 @@ public:
     using Handle = std::coroutine_handle<promise_type>;
 
     struct promise_type {
-        std::weak_ptr<LifeBlock> owner;
+        Ref<const Object> owner;
         bool bound = false;
         std::weak_ptr<RoutineState> state;
 
@@ -75,7 +78,7 @@ public:
         // Member routines (and routines whose first parameter is a runtime object) are bound to it.
         template <class Self, class... A>
             requires std::is_base_of_v<Object, std::remove_cvref_t<Self>>
-        explicit promise_type(Self& self, A&&...) : owner(static_cast<const Object&>(self).Life()), bound(true) {}
+        explicit promise_type(Self& self, A&&...) : owner(&static_cast<const Object&>(self)), bound(true) {}
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -89,16 +92,16 @@ public:
         void unhandled_exception();
 
         struct Awaiter {
-            int kind;  // 0 frame, 1 fixed, 2 seconds, 3 realtime
+            WaitKind kind;
             double seconds;
             bool await_ready() const noexcept { return false; }
             void await_suspend(Handle h);
             void await_resume() const noexcept {}
         };
-        Awaiter await_transform(NextFrame) { return {0, 0}; }
-        Awaiter await_transform(NextFixedStep) { return {1, 0}; }
-        Awaiter await_transform(WaitSeconds w) { return {2, w.seconds}; }
-        Awaiter await_transform(WaitSecondsRealtime w) { return {3, w.seconds}; }
+        Awaiter await_transform(NextFrame) { return {WaitKind::Frame, 0}; }
+        Awaiter await_transform(NextFixedStep) { return {WaitKind::FixedStep, 0}; }
+        Awaiter await_transform(WaitSeconds w) { return {WaitKind::Seconds, w.seconds}; }
+        Awaiter await_transform(WaitSecondsRealtime w) { return {WaitKind::RealtimeSeconds, w.seconds}; }
 
         struct ChildAwaiter {
             std::shared_ptr<RoutineState> child;
@@ -141,7 +144,7 @@ private:
 // What the host knows of one routine.
 struct RoutineState {
     Routine::Handle handle;
-    std::vector<std::weak_ptr<LifeBlock>> owners;
+    std::vector<Ref<const Object>> owners;
     const void* ownerKey = nullptr;  // the component that started it, for StopAllRoutines
     bool done = false;
     bool stopped = false;
@@ -176,7 +179,7 @@ public:
     size_t WaitingCount() const;
 
     // Internal: used by the awaiters.
-    void Enqueue(std::shared_ptr<RoutineState> s, int kind, double seconds);
+    void Enqueue(std::shared_ptr<RoutineState> s, WaitKind kind, double seconds);
     std::shared_ptr<RoutineState> Adopt(Routine::Handle h, const Object* owner);
     void RunStep(const std::shared_ptr<RoutineState>& s);
     std::shared_ptr<RoutineState> Find(const RoutineState* raw) const;

@@ -39,20 +39,11 @@ void BaseLayer::Halt() {
 }
 
 Callback BaseLayer::Completion(ShowHideState rest, bool deactivate, Callback callback) {
-    return [life = std::weak_ptr<LifeBlock>(Life()), self = this, token = _transition, rest, deactivate,
-            callback = std::move(callback)]() {
-        // Copied first: the layer may drop the function that holds this lambda while it runs.
-        BaseLayer* me = self;
-        const Callback cb = callback;
-        const ShowHideState to = rest;
-        const bool off = deactivate;
-        auto l = life.lock();
-        if (!l || !l->alive || me->_transition != token) return;
-        ++me->_transition;
-        if (off) me->SetLayerEnabled(false);
-        me->ChangeState(to);
-        if (cb) cb();
-    };
+    return BindToTransition(this, _transition, [self = this, rest, deactivate, callback = std::move(callback)]() {
+        if (deactivate) self->SetLayerEnabled(false);
+        self->ChangeState(rest);
+        if (callback) callback();
+    });
 }
 
 void BaseLayer::Show(Callback onCompleted) {

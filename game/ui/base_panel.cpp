@@ -19,18 +19,14 @@ void BasePanel::Halt() {
 }
 
 Callback BasePanel::Completion(PanelState rest) {
-    return [life = std::weak_ptr<LifeBlock>(Life()), self = this, token = _transition, rest]() {
+    return BindToTransition(this, _transition, [self = this, rest]() {
         BasePanel* me = self;
-        const PanelState to = rest;
-        auto l = life.lock();
-        if (!l || !l->alive || me->_transition != token) return;
-        ++me->_transition;
-        me->ChangeState(to);
+        me->ChangeState(rest);
         // The callback stored by the time the transition ends.
         Callback cb = std::move(me->_onComplete);
         me->_onComplete = nullptr;
         if (cb) cb();
-    };
+    });
 }
 
 void BasePanel::Open(Callback onComplete) {

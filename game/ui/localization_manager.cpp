@@ -95,8 +95,7 @@ bool LocalizationManager::HasKey(std::string_view textId) { return _dictionary.c
 
 ILocalizable* LocalizationManager::Live(const Registered& r) {
     if (!r.bound) return r.object;
-    auto life = r.life.lock();
-    return life && life->alive ? r.object : nullptr;
+    return r.life ? r.object : nullptr;
 }
 
 std::string LocalizationManager::GetLocalizableText(std::string_view textId) {
@@ -114,7 +113,7 @@ void LocalizationManager::RegisterLocalizableObject(ILocalizable* localizable) {
     if (!localizable) return;
     Registered r{localizable, {}, false};
     if (auto* object = dynamic_cast<Object*>(localizable)) {
-        r.life = object->Life();
+        r.life = object;
         r.bound = true;
     }
     _localizableObjects.push_back(std::move(r));

@@ -69,7 +69,7 @@ private:
 
     struct Registered {
         ILocalizable* object;
-        std::weak_ptr<LifeBlock> life;  // set when the object is a runtime object
+        Ref<const Object> life;  // set when the object is a runtime object
         bool bound;
     };
     static ILocalizable* Live(const Registered& r);

@@ -21,31 +21,18 @@ void BaseShowHide::Halt() {
 }
 
 Callback BaseShowHide::Completion(ShowHideState rest, Callback callback) {
-    return [life = std::weak_ptr<LifeBlock>(Life()), self = this, token = _transition, rest,
-            callback = std::move(callback)]() {
-        // Copied first: the kind may drop the function that holds this lambda while it runs.
-        auto* me = self;
-        const Callback cb = callback;
-        const ShowHideState to = rest;
-        auto l = life.lock();
-        if (!l || !l->alive || me->_transition != token) return;
-        ++me->_transition;
-        me->ChangeState(to);
-        if (cb) cb();
-    };
+    return BindToTransition(this, _transition, [self = this, rest, callback = std::move(callback)]() {
+        self->ChangeState(rest);
+        if (callback) callback();
+    });
 }
 
 Callback BaseShowHide::AlterCompletion(ShowHideState rest) {
-    return [life = std::weak_ptr<LifeBlock>(Life()), self = this, token = _transition, rest]() {
-        auto* me = self;
-        const ShowHideState to = rest;
-        auto l = life.lock();
-        if (!l || !l->alive || me->_transition != token) return;
-        ++me->_transition;
-        me->ChangeState(to);
-        const Callback cb = me->_onComplete;
+    return BindToTransition(this, _transition, [self = this, rest]() {
+        self->ChangeState(rest);
+        const Callback cb = self->_onComplete;
         if (cb) cb();
-    };
+    });
 }
 
 void BaseShowHide::Show(Callback onCompleted) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "engine/core/event.h"
 #include "engine/core/gameobject.h"
+#include "engine/core/log.h"
 #include "support/test_world.h"
 
 namespace tf {
@@ -71,6 +74,64 @@ TEST(Event, RemoveAndAddDuringRaise) {
     calls.clear();
     e.Raise();
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "added"}));
+}
+
+// A handler that throws is logged; the handlers after it still run, in this raise and the next,
+// and the list still drops what is removed.
+TEST(Event, AHandlerThatThrowsBreaksNeitherTheRaiseNorTheList) {
+    LogCapture log;
+    Event<int> e;
+    std::vector<std::string> calls;
+    e.Add([&](int) { calls.push_back("first"); });
+    const HandlerId thrower = e.Add([&](int v) {
+        calls.push_back("thrower");
+        if (v == 1) throw std::runtime_error("bad value");
+        if (v == 2) throw 7;
+    });
+    e.Add([&](int) { calls.push_back("last"); });
+    e.Raise(1);
+    e.Raise(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "thrower", "last", "first", "thrower", "last"}));
+    EXPECT_TRUE(log.Contains("An event handler failed: bad value"));
+    EXPECT_TRUE(log.Contains("An event handler failed: an exception that is not a std::exception"));
+    e.Remove(thrower);
+    EXPECT_EQ(e.Count(), 2u);
+    calls.clear();
+    e.Raise(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "last"}));
+    EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+}
+
+// A stored callback bound to its owner does nothing once the owner is gone; one bound to the
+// owner's current request also does nothing once a newer request (or a stop) came, and runs once.
+TEST(Liveness, WeakAndTransitionBoundCallbacks) {
+    test::TestWorld w;
+    Listener* l = GameObject::Create("l")->AddComponent<Listener>();
+    uint64_t requests = 0;
+    int weakCalls = 0, completions = 0;
+    const auto weak = BindWeak(l, [&] { ++weakCalls; });
+    const auto unbound = BindWeak(nullptr, [&] { ++weakCalls; });
+    const auto stale = BindToTransition(l, requests, [&] { completions += 100; });
+    ++requests;  // a newer request
+    const auto current = BindToTransition(l, requests, [&] { ++completions; });
+    const auto afterDeath = BindToTransition(l, requests, [&] { completions += 1000; });
+    weak();
+    unbound();
+    stale();
+    current();
+    current();  // a completion comes once
+    EXPECT_EQ(weakCalls, 2);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(requests, 2u);  // the completion ended its request
+    const auto next = BindToTransition(l, requests, [&] { completions += 1000; });
+    Destroy(l->gameObject());
+    w.Frame(0);
+    weak();
+    unbound();
+    next();
+    afterDeath();
+    EXPECT_EQ(weakCalls, 3);
+    EXPECT_EQ(completions, 1);
 }
 
 TEST(Ref, ReadsMissingOnceDestroyed) {
