@@ -45,6 +45,8 @@ void AudioSource::OnEnable() {
 
 void AudioSource::OnDisable() { Audio::GetMixer().Stop(_voice); }
 
+AudioSource::~AudioSource() { Audio::GetMixer().DestroyVoice(_voice); }
+
 void AudioSource::OnDestroy() {
     Audio::GetMixer().DestroyVoice(_voice);
     _voice = {};

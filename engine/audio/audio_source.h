@@ -49,6 +49,9 @@ public:
     bool PlayOnAwake = false;
 
     static void Fields(FieldList<AudioSource>& f);
+    // A source freed without its destroy hook (a scene let go outside the runtime) still gives its
+    // voice back: the mixer is shared by every run of the process.
+    ~AudioSource() override;
 
     const ClipPtr& clip() const { return Clip; }
     void SetClip(ClipPtr clip);  // stops what was playing

@@ -126,6 +126,24 @@ TEST_F(AudioSourceTest, ScenesSetTheFieldsAndPlayOnAwake) {
     EXPECT_FALSE(missing->isPlaying());
 }
 
+// A scene let go without the runtime's teardown runs no destroy hooks; its playing sources must
+// still leave the process-wide mixer, or the next test (or run) hears them.
+TEST_F(AudioSourceTest, ASourceFreedWithoutItsDestroyHookLeavesTheMixer) {
+    const size_t before = Audio::GetMixer().VoiceCount();
+    {
+        Scene scene("T", -1);
+        SceneBuilder b(&scene);
+        ASSERT_TRUE(b.BuildSceneJson(Json::parse(R"({"objects": [
+            {"name": "Loop", "components": [{"type": "AudioSource", "Clip": "sounds/click.json", "Loop": true,
+                                              "PlayOnAwake": true}]}]})"),
+                                     "content/scenes/T.json"));
+        b.Commit();
+        ASSERT_TRUE(b.Roots()[0]->GetComponent<AudioSource>()->isPlaying());
+        EXPECT_EQ(Audio::GetMixer().VoiceCount(), before + 1);
+    }
+    EXPECT_EQ(Audio::GetMixer().VoiceCount(), before);
+}
+
 TEST_F(AudioSourceTest, ClipPathsStayInsideTheContentFolder) {
     Scene scene("T", -1);
     SceneBuilder b(&scene);
