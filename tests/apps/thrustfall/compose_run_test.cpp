@@ -6,7 +6,7 @@
 #include "engine/app/app.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/physics_world.h"
-#include "support/test_world.h"
+#include "tests/support/test_world.h"
 
 namespace tf {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/gameobject.h"
-#include "support/test_world.h"
+#include "tests/support/test_world.h"
 
 namespace tf {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/core/gameobject.h"
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
-#include "support/test_world.h"
+#include "tests/support/test_world.h"
 
 namespace tf {
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/core/gameobject.h"
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
-#include "support/test_world.h"
+#include "tests/support/test_world.h"
 
 namespace tf {
 namespace {

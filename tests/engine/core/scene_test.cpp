@@ -10,7 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/project.h"
 #include "engine/core/registry.h"
-#include "support/test_world.h"
+#include "tests/support/test_world.h"
 
 namespace tf {
 

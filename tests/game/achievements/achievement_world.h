@@ -13,8 +13,8 @@
 #include "game/achievements/achievement_data.h"
 #include "game/achievements/achievements_manager.h"
 #include "game/achievements/social_service.h"
-#include "support/test_world.h"
-#include "tests/data/temp_data_folder.h"
+#include "tests/support/test_world.h"
+#include "tests/support/temp_data_folder.h"
 
 namespace tf::test {
 

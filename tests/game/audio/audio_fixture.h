@@ -13,8 +13,8 @@
 #include "engine/core/gameobject.h"
 #include "engine/core/time.h"
 #include "game/audio/audio_pause_events.h"
-#include "support/test_world.h"
-#include "tests/data/temp_data_folder.h"
+#include "tests/support/test_world.h"
+#include "tests/support/temp_data_folder.h"
 
 namespace tf::test {
 

@@ -4,7 +4,7 @@
 #include "game/audio/audio_manager.h"
 #include "game/audio/lander_sounds.h"
 #include "game/lander/lander.h"
-#include "support/test_world.h"
+#include "tests/support/test_world.h"
 
 namespace tf {
 namespace {

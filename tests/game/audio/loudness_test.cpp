@@ -19,9 +19,9 @@
 #include "game/lander/lander.h"
 #include "game/lander/lander_health.h"
 #include "game/level/level_manager.h"
-#include "support/loudness.h"
-#include "support/test_world.h"
-#include "tests/data/temp_data_folder.h"
+#include "tests/support/loudness.h"
+#include "tests/support/test_world.h"
+#include "tests/support/temp_data_folder.h"
 
 namespace tf {
 namespace {

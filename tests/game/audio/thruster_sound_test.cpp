@@ -4,7 +4,7 @@
 #include "engine/core/gameobject.h"
 #include "engine/input/input.h"
 #include "game/lander/lander.h"
-#include "support/test_world.h"
+#include "tests/support/test_world.h"
 
 namespace tf {
 namespace {

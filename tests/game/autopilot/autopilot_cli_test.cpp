@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/test_world.h"
-#include "tests/data/temp_data_folder.h"
+#include "tests/support/test_world.h"
+#include "tests/support/temp_data_folder.h"
 
 namespace tf {
 namespace {

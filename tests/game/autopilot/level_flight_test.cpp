@@ -16,7 +16,7 @@
 #include "game/autopilot/level_flight.h"
 #include "game/data/game_settings.h"
 #include "game/level/level_route.h"
-#include "tests/data/temp_data_folder.h"
+#include "tests/support/temp_data_folder.h"
 
 namespace tf {
 namespace {

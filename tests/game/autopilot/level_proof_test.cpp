@@ -9,8 +9,8 @@
 #include "engine/core/project.h"
 #include "engine/core/runtime.h"
 #include "game/autopilot/level_flight.h"
-#include "support/test_world.h"
-#include "tests/data/temp_data_folder.h"
+#include "tests/support/test_world.h"
+#include "tests/support/temp_data_folder.h"
 
 namespace tf {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "engine/core/time.h"
 #include "game/camera/effect_manager.h"
-#include "game/core/test_world.h"
+#include "tests/game/core/test_world.h"
 
 namespace tf {
 namespace {

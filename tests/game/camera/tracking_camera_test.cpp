@@ -4,7 +4,7 @@
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/components.h"
 #include "game/camera/tracking_camera.h"
-#include "support/test_world.h"
+#include "tests/support/test_world.h"
 
 namespace tf {
 namespace {

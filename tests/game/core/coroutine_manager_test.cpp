@@ -6,7 +6,7 @@
 
 #include "engine/core/time.h"
 #include "game/core/loop_routine.h"
-#include "game/core/test_world.h"
+#include "tests/game/core/test_world.h"
 
 namespace tf {
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/time.h"
-#include "game/core/test_world.h"
+#include "tests/game/core/test_world.h"
 
 namespace tf {
 namespace {

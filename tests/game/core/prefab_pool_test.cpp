@@ -6,7 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "game/core/pool_prepare.h"
-#include "game/core/test_world.h"
+#include "tests/game/core/test_world.h"
 
 namespace tf {
 

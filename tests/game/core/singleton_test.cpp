@@ -2,7 +2,7 @@
 
 #include "engine/core/registry.h"
 #include "game/core/coroutine_manager.h"
-#include "game/core/test_world.h"
+#include "tests/game/core/test_world.h"
 
 namespace tf {
 

@@ -8,7 +8,7 @@
 #include "game/core/float_variable.h"
 #include "game/core/fraction.h"
 #include "game/core/local_dispatcher.h"
-#include "game/core/test_world.h"
+#include "tests/game/core/test_world.h"
 #include "game/core/vector_helper.h"
 
 namespace tf {

@@ -12,7 +12,7 @@
 #include "game/damage/explosion.h"
 #include "game/lander/lander_parameters.h"
 #include "game/lander/lander_thruster.h"
-#include "support/test_world.h"
+#include "tests/support/test_world.h"
 
 namespace tf {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "engine/core/asset.h"
 #include "engine/core/gameobject.h"
-#include "support/test_world.h"
+#include "tests/support/test_world.h"
 
 namespace tf {
 namespace {

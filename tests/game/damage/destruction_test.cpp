@@ -14,7 +14,7 @@
 #include "game/core/prefab_pool.h"
 #include "game/damage/explosion.h"
 #include "game/effects/showhide/power_show_hide_group.h"
-#include "support/test_world.h"
+#include "tests/support/test_world.h"
 
 namespace tf {
 namespace {

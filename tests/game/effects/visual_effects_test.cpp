@@ -21,9 +21,9 @@
 #include "game/effects/visual/effect_disabler.h"
 #include "game/effects/visual/glow_effects.h"
 #include "game/effects/visual/movers.h"
-#include "support/test_world.h"
+#include "tests/support/test_world.h"
 #include "tests/game/core/test_world.h"
-#include "tests/game/showhide/probe_effects.h"
+#include "tests/game/effects/showhide/probe_effects.h"
 
 namespace tf {
 namespace {

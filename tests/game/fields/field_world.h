@@ -7,7 +7,7 @@
 #include "engine/physics/collider2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "game/fields/unit_modifiers.h"
-#include "support/test_world.h"
+#include "tests/support/test_world.h"
 
 namespace tf::test {
 

@@ -9,7 +9,7 @@
 #include "engine/core/runtime.h"
 #include "game/hazards/activatable.h"
 #include "game/hazards/interactable.h"
-#include "support/test_world.h"
+#include "tests/support/test_world.h"
 
 namespace tf::test {
 

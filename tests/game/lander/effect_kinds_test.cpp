@@ -5,7 +5,7 @@
 #include "game/effects/showhide/light_show_hide.h"
 #include "game/effects/showhide/particle_emission_show_hide.h"
 #include "game/effects/showhide/scale_show_hide.h"
-#include "support/test_world.h"
+#include "tests/support/test_world.h"
 
 namespace tf {
 namespace {

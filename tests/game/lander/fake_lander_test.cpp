@@ -5,8 +5,8 @@
 
 #include "engine/core/gameobject.h"
 #include "game/lander/lander_controller.h"
-#include "support/test_world.h"
-#include "tests/game/showhide/probe_effects.h"
+#include "tests/support/test_world.h"
+#include "tests/game/effects/showhide/probe_effects.h"
 
 namespace tf {
 namespace {

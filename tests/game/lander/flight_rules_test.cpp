@@ -6,7 +6,7 @@
 #include "engine/core/gameobject.h"
 #include "game/lander/lander_parameters.h"
 #include "game/lander/speedometer.h"
-#include "support/test_world.h"
+#include "tests/support/test_world.h"
 
 namespace tf {
 namespace {

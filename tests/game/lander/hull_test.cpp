@@ -11,7 +11,7 @@
 #include "game/core/float_variable.h"
 #include "game/lander/inventory.h"
 #include "game/lander/lander_health.h"
-#include "support/test_world.h"
+#include "tests/support/test_world.h"
 
 namespace tf {
 namespace {

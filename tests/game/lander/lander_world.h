@@ -13,8 +13,8 @@
 #include "game/lander/lander.h"
 #include "game/lander/lander_health.h"
 #include "game/lander/lander_thruster.h"
-#include "support/test_world.h"
-#include "tests/data/temp_data_folder.h"
+#include "tests/support/test_world.h"
+#include "tests/support/temp_data_folder.h"
 
 namespace tf::test {
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/gameobject.h"
 #include "engine/render/components.h"
-#include "support/test_world.h"
+#include "tests/support/test_world.h"
 
 namespace tf {
 namespace {

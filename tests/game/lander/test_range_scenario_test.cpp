@@ -18,8 +18,8 @@
 #include "game/lander/lander_thruster.h"
 #include "game/lander/rigidbody_extension.h"
 #include "game/lander/thruster_reacting.h"
-#include "support/test_world.h"
-#include "tests/data/temp_data_folder.h"
+#include "tests/support/test_world.h"
+#include "tests/support/temp_data_folder.h"
 
 namespace tf {
 namespace {

@@ -16,7 +16,7 @@
 #include "game/ui/level_navigation.h"
 #include "game/ui/result_menu_layer.h"
 #include "game/ui/tutorials.h"
-#include "support/test_world.h"
+#include "tests/support/test_world.h"
 
 namespace tf {
 namespace {

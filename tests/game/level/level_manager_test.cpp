@@ -16,7 +16,7 @@
 #include "game/level/level_manager.h"
 #include "game/ui/result_menu_layer.h"
 #include "game/ui/localized_text.h"
-#include "support/test_world.h"
+#include "tests/support/test_world.h"
 
 namespace tf {
 namespace {

@@ -11,8 +11,8 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "game/ui/lander_view_layer.h"
-#include "support/test_world.h"
-#include "tests/data/temp_data_folder.h"
+#include "tests/support/test_world.h"
+#include "tests/support/temp_data_folder.h"
 
 namespace tf {
 namespace {

@@ -8,8 +8,8 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/input_service.h"
-#include "game/core/test_world.h"
-#include "game/ui/probe_layers.h"
+#include "tests/game/core/test_world.h"
+#include "tests/game/ui/probe_layers.h"
 
 namespace tf {
 namespace {

@@ -10,14 +10,14 @@
 #include "engine/input/input_service.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
-#include "game/core/test_world.h"
-#include "game/showhide/probe_effects.h"
+#include "tests/game/core/test_world.h"
+#include "tests/game/effects/showhide/probe_effects.h"
 #include "game/ui/buttons_panel.h"
 #include "game/ui/layers_manager.h"
 #include "game/ui/localization_manager.h"
 #include "game/ui/message_layer.h"
 #include "game/ui/message_manager.h"
-#include "game/ui/probe_layers.h"
+#include "tests/game/ui/probe_layers.h"
 
 namespace tf {
 namespace {

@@ -3,7 +3,7 @@
 #include "engine/core/asset.h"
 #include "engine/core/gameobject.h"
 #include "engine/ui/canvas.h"
-#include "game/core/test_world.h"
+#include "tests/game/core/test_world.h"
 #include "game/effects/showhide/canvas_group_show_hide.h"
 
 namespace tf {

@@ -26,9 +26,9 @@
 #include "game/ui/localization_manager.h"
 #include "game/ui/message_manager.h"
 #include "game/ui/result_menu_layer.h"
-#include "tests/data/temp_data_folder.h"
-#include "tests/ui/text_checks.h"
-#include "tests/ui/ui_support.h"
+#include "tests/engine/ui/text_checks.h"
+#include "tests/engine/ui/ui_support.h"
+#include "tests/support/temp_data_folder.h"
 
 namespace tf {
 namespace {

@@ -1,6 +1,6 @@
 #include "game/hazards/switch.h"
 
-#include "game/core/test_world.h"
+#include "tests/game/core/test_world.h"
 
 namespace tf {
 namespace {
