@@ -1,12 +1,10 @@
 #include "game/practice/practice_mode.h"
 
 #include <cstdio>
-
 #include <optional>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/app/app.h"
 #include "engine/core/curve.h"
 #include "engine/core/gameobject.h"
 #include "engine/core/runtime.h"
@@ -20,29 +18,13 @@
 
 namespace tf {
 
-namespace {
-// The report says whether the flight was practice and the level's best time (null when it has none).
-// Added at the first start-up, after every filler registered at load time: a practice flight
-// reports no stars whatever the level's rating said.
-void AddReport() {
-    static bool added = false;
-    if (added) return;
-    added = true;
-    AddReportFiller([](nlohmann::json& j) {
-        j["practice"] = PracticeMode::Active();
-        if (PracticeMode::Active()) j["stars"] = 0;
-        const std::string scene = j.contains("scene") && j["scene"].is_string() ? j["scene"].get<std::string>() : "";
-        const std::optional<float> best = GhostStore::BestTime(scene);
-        j["best_time"] = best ? nlohmann::json(*best) : nlohmann::json(nullptr);
-    });
+void ReportPractice(nlohmann::json& j) {
+    j["practice"] = PracticeMode::Active();
+    if (PracticeMode::Active()) j["stars"] = 0;
+    const std::string scene = j.contains("scene") && j["scene"].is_string() ? j["scene"].get<std::string>() : "";
+    const std::optional<float> best = GhostStore::BestTime(scene);
+    j["best_time"] = best ? nlohmann::json(*best) : nlohmann::json(nullptr);
 }
-
-const bool kInitializeAtStartup [[maybe_unused]] = [] {
-    Application::AddStartupHook(&PracticeMode::Initialize);
-    Application::AddStartupHook(&AddReport);
-    return true;
-}();
-}  // namespace
 
 void PracticeMode::Initialize() {
     _rate = 1.0f;

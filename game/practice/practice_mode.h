@@ -6,6 +6,8 @@
 // levels run at it, menus at full speed.
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/core/event.h"
 
 namespace tf {
@@ -44,5 +46,9 @@ private:
 
     static inline float _rate = 1.0f;
 };
+
+// Report filler: `practice` (true for a practice flight, which then reports no stars) and
+// `best_time` (the level's fastest won flight in seconds, null without one). After the level's.
+void ReportPractice(nlohmann::json& report);
 
 }  // namespace tf
