@@ -18,6 +18,7 @@
 #include "engine/physics/rigidbody2d.h"
 #include "game/core/prefab_pool.h"
 #include "game/damage/destruction.h"
+#include "game/effects/showhide/base_show_hide.h"
 #include "game/fields/wind.h"
 
 namespace tf {

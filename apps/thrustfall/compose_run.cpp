@@ -15,6 +15,7 @@
 #include "game/data/player_data.h"
 #include "game/level/level_manager.h"
 #include "game/level/pause_manager.h"
+#include "game/practice/practice_mode.h"
 
 namespace tf {
 
@@ -34,6 +35,7 @@ void ComposeRun() {
     Application::AddStartupHook(&PlayerData::Initialize);          // progress read, saved on quit
     Application::AddStartupHook(&LevelManager::ResetRunReport);    // each run reports its own level
     Application::AddStartupHook(&GamePauseManager::Initialize);    // unpaused, default ramps
+    Application::AddStartupHook(&PracticeMode::Initialize);        // normal play, after the pause's ramps
 
     // Run setups, after Init and before the first scene. Services run their frame hooks in the
     // order added here: input begins a frame; autopilot, render and audio end it.
@@ -51,6 +53,7 @@ void ComposeRun() {
 
     // The report a headless run writes at exit, after its scene and before frames and times.
     AddReportFiller(&ReportLevel);
+    AddReportFiller(&ReportPractice);  // after the level's: a practice flight reports no stars
     AddReportFiller(&ReportAutopilot);
     AddReportFiller(&ReportLoadingScreen);
     AddReportFiller(&ReportMenu);

@@ -14,6 +14,7 @@
 #include "game/lander/lander_health.h"
 #include "game/level/level_types.h"
 #include "game/level/platforms.h"
+#include "game/practice/practice_mode.h"
 
 namespace tf {
 
@@ -38,6 +39,8 @@ bool AchievementTask::Completed(const AchievementData* achievement) {
 }
 
 void AchievementTask::Reach(const AchievementData* achievement) {
+    // A practice flight counts for nothing, achievements included.
+    if (PracticeMode::Active()) return;
     if (!Completed(achievement)) AchievementsManager::Unlock(*achievement);
 }
 

@@ -192,4 +192,9 @@ void GameSettings::SetTrackingType(TrackingCameraType value) {
     TrackingChanged.Raise(value);
 }
 
+bool GameSettings::Ghost() { return Storage().GetBool(GhostKey, true); }
+void GameSettings::SetGhost(bool value) { WriteBool(GhostKey, true, value, GhostChanged); }
+bool GameSettings::FieldOverlay() { return Storage().GetBool(FieldOverlayKey, false); }
+void GameSettings::SetFieldOverlay(bool value) { WriteBool(FieldOverlayKey, false, value, FieldOverlayChanged); }
+
 }  // namespace tf

@@ -68,6 +68,17 @@ public:
     static inline Event<bool> VibrationChanged;
     static inline Event<const KeyBindings&> BindingsChanged;
 
+    // The ghost of the level's best flight, flown beside the craft (on by default), and the
+    // overlay that draws the level's fields (off by default).
+    static constexpr const char* GhostKey = "ghost";
+    static constexpr const char* FieldOverlayKey = "field_overlay";
+    static bool Ghost();
+    static void SetGhost(bool value);
+    static bool FieldOverlay();
+    static void SetFieldOverlay(bool value);
+    static inline Event<bool> GhostChanged;
+    static inline Event<bool> FieldOverlayChanged;
+
 private:
     static IStorage& Storage();
     static void WriteBool(const char* key, bool def, bool value, Event<bool>& changed);

@@ -303,10 +303,12 @@ PlayerLevelResult PlayerData::GetLevelResult(const std::string& planetId, const 
 }
 
 void PlayerData::AddLevelResult(const std::string& planetId, const std::string& levelId, int32_t starsCount) {
+    if (_frozen) return;
     GetPlanetData(planetId).AddLevelResult(PlayerLevelResult{levelId, starsCount});
 }
 
 void PlayerData::IncrementPlanetStatistic(const std::string& planetId, int32_t deaths, float distance) {
+    if (_frozen) return;
     GetPlanetData(planetId).IncrementStatistic(deaths, distance);
 }
 

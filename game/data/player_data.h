@@ -96,6 +96,11 @@ public:
     static void AddLevelResult(const std::string& planetId, const std::string& levelId, int32_t starsCount);
     static void IncrementPlanetStatistic(const std::string& planetId, int32_t deaths, float distance);
 
+    // While frozen (a practice flight) level results and statistics are not taken: the progress,
+    // and so every planet file, stays as it was.
+    static void SetFrozen(bool frozen) { _frozen = frozen; }
+    static bool Frozen() { return _frozen; }
+
     // Focus notice: losing focus saves.
     static void OnFocusChanged(bool hasFocus);
     // Forgets every record (tests and tools).
@@ -105,6 +110,8 @@ private:
     static OrderedMap<std::string, std::shared_ptr<PlayerPlanetData>>& Planets();
     // The planet's record, created empty (and clean) when it is not known yet.
     static std::shared_ptr<PlayerPlanetData> PlanetPtr(const std::string& planetId);
+
+    static inline bool _frozen = false;
 };
 
 }  // namespace tf

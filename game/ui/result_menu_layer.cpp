@@ -5,6 +5,7 @@
 #include "engine/core/registry.h"
 #include "engine/ui/focus.h"
 #include "game/data/player_data.h"
+#include "game/practice/practice_mode.h"
 #include "game/ui/level_navigation.h"
 
 namespace tf {
@@ -59,6 +60,17 @@ Button* ResultMenuLayer::MainAction() const {
     return ContinueButton.Get();
 }
 
+LevelResult ResultMenuLayer::Shown(const LevelResult& result) {
+    if (!PracticeMode::Active()) return result;
+    LevelResult unrated = result;
+    unrated.LandingStar = unrated.HealthStar = unrated.TargetStar = false;
+    return unrated;
+}
+
+void ResultMenuLayer::ShowHeader() {
+    if (LocalizedText* h = Header.Get()) h->SetTextId(PracticeMode::Active() ? "result.practice" : "result.header");
+}
+
 void ResultMenuLayer::OnShow(Callback onCompleted) {
     SetLayerEnabled(true);
     // Keys and the pad land on the main action, not on the first button of the row.
@@ -77,7 +89,8 @@ void ResultMenuLayer::OnShow(Callback onCompleted) {
         return;
     }
     // Filled in the same call, before the stars are driven (an effect may show at once).
-    const LevelResult result = GameData ? GameData->Result() : LevelResult{};
+    const LevelResult result = Shown(GameData ? GameData->Result() : LevelResult{});
+    ShowHeader();
     panel->Init(GameData ? &result : nullptr);
     panel->Open(std::move(panelOpened));
 }
@@ -104,7 +117,8 @@ void ResultMenuLayer::OnSetShown() {
     if (ButtonsPanel* row = Buttons.Get()) row->SetOpened();
     if (tf::ResultPanel* panel = ResultPanel.Get()) {
         if (GameData && GameData->HasResult()) {
-            const LevelResult result = GameData->Result();
+            const LevelResult result = Shown(GameData->Result());
+            ShowHeader();
             panel->Init(&result);
         }
         panel->SetOpened();

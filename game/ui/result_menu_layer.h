@@ -19,6 +19,8 @@ public:
     Ref<Button> MenuButton;
     Ref<Button> ContinueButton;
     Ref<tf::ResultPanel> ResultPanel;
+    // Says "not rated" instead of the usual header after a practice flight.
+    Ref<LocalizedText> Header;
 
     static void Fields(FieldList<ResultMenuLayer>& f) {
         f.Inherit<BaseLayer>();
@@ -28,7 +30,12 @@ public:
         f.Add("MenuButton", &ResultMenuLayer::MenuButton);
         f.Add("ContinueButton", &ResultMenuLayer::ContinueButton);
         f.Add("ResultPanel", &ResultMenuLayer::ResultPanel);
+        f.Add("Header", &ResultMenuLayer::Header);
     }
+
+    // The result as this screen shows it: a practice flight earns no star (its hull and targets
+    // are still shown).
+    static LevelResult Shown(const LevelResult& result);
 
     void Awake() override;
     void OnDestroy() override;
@@ -51,6 +58,7 @@ private:
     void Complete(PanelState wanted);
     // The next level of the planet when its stars open it; null otherwise.
     const LevelData* NextOpenLevel() const;
+    void ShowHeader();
     // Leaves once: the back key repeats while held, and a second load must not follow the first.
     bool Leave();
     Callback _completeAction;

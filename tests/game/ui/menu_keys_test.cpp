@@ -31,6 +31,10 @@
 #include "game/ui/pause_panel.h"
 #include "game/ui/result_menu_layer.h"
 #include "game/ui/tutorials.h"
+#include "game/practice/practice_mode.h"
+#include "game/ui/briefing_extras.h"
+#include "engine/core/time.h"
+#include "engine/ui/graphic.h"
 #include "tests/game/ui/menu_scene_support.h"
 
 namespace tf {
@@ -524,6 +528,59 @@ TEST_P(FlightKeys, TheResultScreenByKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, FlightKeys, ::testing::Values(Device::Keyboard, Device::Gamepad),
+                         [](const auto& p) { return p.param == Device::Keyboard ? "Keyboard" : "Gamepad"; });
+
+// The briefing by keys or gamepad alone: Play keeps the first focus, the practice choice is reached
+// by moves and pressed through its rates, and the level then runs at the chosen one.
+class BriefingKeys : public ::testing::TestWithParam<Device> {
+protected:
+    void TearDown() override { PracticeMode::SetRate(1.0f); }
+};
+
+TEST_P(BriefingKeys, PracticeIsChosenAndPlayStaysFirst) {
+    test::TempDataFolder folder;
+    GameSettings::SetLanguage(GameLanguage::English);
+    {
+        PlayerPrefsStorage prefs;
+        prefs.SetBool(MainMenuStarter::LanguageInitedKey, true);
+        prefs.SetBool(ControlTutorial::CompleteKey, true);
+        prefs.Save();
+    }
+    InputSession::Reset();
+    UiFocus::Reset();
+    test::UiWorld ui(1280, 720, test::ContentDir());
+    Player p(ui, GetParam());
+    ASSERT_TRUE(ui.world.rt.LoadSceneNow("MainScene"));
+    p.Wait(1.5f);
+    for (int i = 0; i < 3; ++i) {
+        p.Do(Act::Submit);
+        p.Wait(2.0f);
+    }
+    LoadingManager* loading = LoadingManager::Existing();
+    ASSERT_NE(loading, nullptr);
+    for (int i = 0; i < 400 && !loading->PlayButton->IsInteractable(); ++i) p.Frames(1);
+    p.Wait(0.5f);
+    auto* extras = loading->gameObject()->GetComponentInChildren<BriefingExtras>();
+    ASSERT_NE(extras, nullptr);
+    EXPECT_EQ(extras->BestTime->text, LocalizationManager::GetLocalizableText("briefing.nobest"));
+    ASSERT_TRUE(p.ReachAll("briefing"));
+    EXPECT_EQ(Player::Pressable(), (std::set<Selectable*>{loading->PlayButton.Get(), extras->PracticeButton.Get()}));
+    if (GetParam() == Device::Keyboard) p.Shot("briefing");
+    ASSERT_TRUE(p.Press(extras->PracticeButton.Get()));
+    p.Frames(2);
+    EXPECT_EQ(PracticeMode::Rate(), 0.5f);
+    EXPECT_EQ(extras->PracticeLabel->text, PracticeMode::Label());
+    ASSERT_TRUE(p.Press(extras->PracticeButton.Get()));
+    p.Frames(2);
+    EXPECT_EQ(PracticeMode::Rate(), 0.25f);
+    ASSERT_TRUE(p.Press(loading->PlayButton.Get()));
+    p.Wait(3.0f);
+    ASSERT_EQ(ui.world.rt.ActiveScene()->name(), "Moon1");
+    EXPECT_FALSE(loading->gameObject()->activeSelf()) << "the briefing is down";
+    EXPECT_EQ(Time::TimeScale(), 0.25f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, BriefingKeys, ::testing::Values(Device::Keyboard, Device::Gamepad),
                          [](const auto& p) { return p.param == Device::Keyboard ? "Keyboard" : "Gamepad"; });
 
 // A language switch in the settings changes every text at once, also those of screens that
