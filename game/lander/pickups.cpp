@@ -178,12 +178,14 @@ std::vector<Beacon*>& Beacons() {
 const std::vector<Beacon*>& Beacon::All() { return Beacons(); }
 
 void Beacon::Fields(FieldList<Beacon>& f) {
+    f.Inherit<Interactable>();
     f.Add("LightEffect", &Beacon::LightEffect);
     f.Add("ActivatedEffect", &Beacon::ActivatedEffect);
     f.Add("TriggerArea", &Beacon::TriggerArea);
 }
 
 void Beacon::OnEnable() {
+    Interactable::OnEnable();
     Beacons().push_back(this);
     if (RigidbodyTriggerArea* area = TriggerArea.Get()) area->BodyEnter.Add(this, &Beacon::OnBodyEnter);
 }
@@ -191,39 +193,36 @@ void Beacon::OnEnable() {
 void Beacon::OnDisable() {
     std::erase(Beacons(), this);
     if (RigidbodyTriggerArea* area = TriggerArea.Get()) area->BodyEnter.Remove(this, &Beacon::OnBodyEnter);
-}
-
-void Beacon::Start() {
-    if (BaseShowHide* l = LightEffect.Get()) {
-        if (_active) {
-            l->SetShown();
-        } else {
-            l->SetHidden();
-        }
-    }
+    Interactable::OnDisable();
 }
 
 void Beacon::OnBodyEnter(Rigidbody2D* body) {
     if (IsPlayer(body)) Activate();
 }
 
-void Beacon::Activate() {
-    if (_active) return;
-    _active = true;
+void Beacon::OnActivate(Callback) {
+    _found = true;
     if (BaseShowHide* l = LightEffect.Get()) l->Show();
     if (BaseShow* e = ActivatedEffect.Get()) e->ShowHide();
     Activated.Raise();
 }
 
-void Beacon::Deactivate() {
-    if (!_active) return;
-    _active = false;
+void Beacon::OnDeactivate(Callback) {
     if (BaseShowHide* l = LightEffect.Get()) l->Hide();
+}
+
+void Beacon::OnSetActive() {
+    if (BaseShowHide* l = LightEffect.Get()) l->SetShown();
+}
+
+void Beacon::OnSetDeactive() {
+    if (BaseShowHide* l = LightEffect.Get()) l->SetHidden();
 }
 
 // ---- RadarBox ----
 
 void RadarBox::Fields(FieldList<RadarBox>& f) {
+    f.Inherit<Interactable>();
     f.Add("LightEffect", &RadarBox::LightEffect);
     f.Add("AnimationEffect", &RadarBox::AnimationEffect);
     f.Add("AudioEffect", &RadarBox::AudioEffect);
@@ -231,27 +230,20 @@ void RadarBox::Fields(FieldList<RadarBox>& f) {
 }
 
 void RadarBox::OnEnable() {
+    Interactable::OnEnable();
     if (RigidbodyTriggerArea* area = TriggerArea.Get()) area->BodyEnter.Add(this, &RadarBox::OnBodyEnter);
 }
+
 void RadarBox::OnDisable() {
     if (RigidbodyTriggerArea* area = TriggerArea.Get()) area->BodyEnter.Remove(this, &RadarBox::OnBodyEnter);
-}
-
-void RadarBox::Start() {
-    for (BaseShowHide* e : {LightEffect.Get(), AnimationEffect.Get()})
-        if (e) {
-            e->Stop();
-            e->SetHidden();
-        }
+    Interactable::OnDisable();
 }
 
 void RadarBox::OnBodyEnter(Rigidbody2D* body) {
     if (IsPlayer(body)) Activate();
 }
 
-void RadarBox::Activate(Callback onComplete) {
-    if (_active) return;
-    _active = true;
+void RadarBox::OnActivate(Callback onComplete) {
     auto lit = BindWeak(this, [this, cb = std::move(onComplete)] {
         if (BaseShowHide* l = LightEffect.Get()) {
             l->Show(cb);
@@ -267,11 +259,25 @@ void RadarBox::Activate(Callback onComplete) {
     }
 }
 
-void RadarBox::Deactivate() {
-    if (!_active) return;
-    _active = false;
+void RadarBox::OnDeactivate(Callback) {
     if (BaseShowHide* a = AnimationEffect.Get()) a->Hide();
     if (BaseShowHide* l = LightEffect.Get()) l->Hide();
+}
+
+void RadarBox::OnSetActive() {
+    for (BaseShowHide* e : {LightEffect.Get(), AnimationEffect.Get()})
+        if (e) {
+            e->Stop();
+            e->SetShown();
+        }
+}
+
+void RadarBox::OnSetDeactive() {
+    for (BaseShowHide* e : {LightEffect.Get(), AnimationEffect.Get()})
+        if (e) {
+            e->Stop();
+            e->SetHidden();
+        }
 }
 
 // ---- Radar ----
@@ -320,7 +326,7 @@ void BeaconRadar::Scan() {
     float bestDistance = Range;
     Vec2 bestOffset{0, 0};
     for (Beacon* b : Beacon::All()) {
-        if (b->IsActive()) continue;
+        if (b->Found()) continue;
         const Vec3 q = b->transform()->position();
         const Vec2 offset = Vec2(q.x, q.y) - at;
         const float d = glm::length(offset);

@@ -14,6 +14,7 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "game/core/callback.h"
+#include "game/hazards/interactable.h"
 
 namespace tf {
 
@@ -82,8 +83,9 @@ private:
     bool _subscribed = false;
 };
 
-// Switched on when the craft passes through its trigger area (when one is set) or by a call.
-class Beacon : public Component {
+// An interactable switched on when the craft passes through its trigger area (when one is set).
+// Its activation never completes by itself: it stays activating until it is switched off.
+class Beacon : public Interactable {
 public:
     Ref<BaseShowHide> LightEffect;
     Ref<BaseShow> ActivatedEffect;
@@ -94,21 +96,27 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    void Start() override;
 
-    void Activate();
-    void Deactivate();
-    bool IsActive() const { return _active; }
+    // Switched on at least once: the radar looks for the others.
+    bool Found() const { return _found; }
 
     // The enabled beacons of the running scene, for radars.
     static const std::vector<Beacon*>& All();
 
+protected:
+    void OnActivate(Callback onComplete) override;
+    void OnDeactivate(Callback onComplete) override;
+    void OnSetActive() override;
+    void OnSetDeactive() override;
+    void OnStop() override {}
+
 private:
     void OnBodyEnter(Rigidbody2D* body);
-    bool _active = false;
+    bool _found = false;
 };
 
-class RadarBox : public Component {
+// An interactable whose activation completes once its light is on.
+class RadarBox : public Interactable {
 public:
     Ref<BaseShowHide> LightEffect;
     Ref<BaseShowHide> AnimationEffect;
@@ -119,14 +127,16 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    void Start() override;
-    void Activate(Callback onComplete = {});
-    void Deactivate();
-    bool IsActive() const { return _active; }
+
+protected:
+    void OnActivate(Callback onComplete) override;
+    void OnDeactivate(Callback onComplete) override;
+    void OnSetActive() override;
+    void OnSetDeactive() override;
+    void OnStop() override {}
 
 private:
     void OnBodyEnter(Rigidbody2D* body);
-    bool _active = false;
 };
 
 // A dish that sweeps back and forth.

@@ -178,7 +178,7 @@ void BeaconTarget::OnDisable() {
 }
 void BeaconTarget::Start() {
     tf::Beacon* b = Beacon.Get();
-    SetIsComplete(b && b->IsActive());
+    SetIsComplete(b && b->Found());
 }
 
 TF_REGISTER_COMPONENT(BeaconTarget);
