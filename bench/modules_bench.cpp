@@ -4,6 +4,8 @@
 // bare; the budget is 1.3.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "engine/core/gameobject.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/rigidbody2d.h"
@@ -36,9 +39,8 @@ Lander* LoadRange(Runtime& rt) {
     GameObject* player = GameObject::FindWithTag("Player");
     Lander* lander = player ? player->GetComponent<Lander>() : nullptr;
     if (!lander) return nullptr;
-    // Floating still in the open, so both crafts do the same flying work.
+    // Flying in the open on its main engine, so both crafts do the same flying work.
     auto* body = lander->GetComponent<Rigidbody2D>();
-    body->SetGravityScale(0);
     body->SetPosition({0, 6});
     return lander;
 }
@@ -62,11 +64,20 @@ void Equip(Lander* lander) {
     }
 }
 
-double FrameSeconds(Runtime& rt, int frames) {
-    using Clock = std::chrono::steady_clock;
-    const auto t0 = Clock::now();
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+double FrameSeconds(Runtime& rt, Lander* lander, int frames) {
+    // The thread's own CPU time: the machine is shared, and time spent descheduled is no one's work.
+    // Whatever the scene's screens did to the clock, both crafts fly at full speed.
+    Time::SetTimeScale(1);
+    lander->UseEngine(true);
+    const double t0 = ThreadSeconds();
     for (int i = 0; i < frames; ++i) rt.Frame(0.02f);
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    return ThreadSeconds() - t0;
 }
 
 void BM_ModulesFrameWork(benchmark::State& state) {
@@ -77,8 +88,8 @@ void BM_ModulesFrameWork(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    constexpr int kFrames = 50;
-    double bare = 0, equipped = 0;
+    constexpr int kFrames = 250;
+    double bare = 0, equipped = 0, seenScale = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Lander* lander = LoadRange(rt);
@@ -88,8 +99,9 @@ void BM_ModulesFrameWork(benchmark::State& state) {
         }
         Strip(lander);
         rt.Frame(0.02f);
+        seenScale = Time::TimeScale();
         state.ResumeTiming();
-        bare += FrameSeconds(rt, kFrames);
+        bare += FrameSeconds(rt, lander, kFrames);
 
         state.PauseTiming();
         lander = LoadRange(rt);
@@ -101,12 +113,13 @@ void BM_ModulesFrameWork(benchmark::State& state) {
             return;
         }
         state.ResumeTiming();
-        equipped += FrameSeconds(rt, kFrames);
+        equipped += FrameSeconds(rt, lander, kFrames);
     }
     const double frames = static_cast<double>(state.iterations()) * kFrames;
     state.counters["bare_us"] = 1e6 * bare / frames;
     state.counters["equipped_us"] = 1e6 * equipped / frames;
     state.counters["ratio"] = bare > 0 ? equipped / bare : 0;
+    state.counters["time_scale_seen"] = seenScale;
 }
 BENCHMARK(BM_ModulesFrameWork)->Name("Lander/ModulesFrameWork")->Iterations(20)->Unit(benchmark::kMillisecond);
 
