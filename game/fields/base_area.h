@@ -4,6 +4,8 @@
 //   bool Enable() const;                          switched on
 //   Event<T*, bool> Enabled;  Event<T*> Destroyed;
 //   void ActivateModule(Callback onComplete);  void DeactivateModule(Callback onComplete);
+// and, optionally, void Hold(const Object* area, bool held): told while this area tracks it, so
+// that overlapping areas of one kind keep the module out until the last of them lets go.
 #include <algorithm>
 #include <vector>
 
@@ -32,6 +34,7 @@ public:
         T* module = other.gameObject()->template GetComponent<T>();
         if (!module || Tracked(module)) return;
         _modules.emplace_back(module);
+        Hold(module, true);
         module->Enabled.Add(this, &BaseArea::ModuleEnabled);
         module->Destroyed.Add(this, &BaseArea::ModuleDestroyed);
         if (module->Enable()) Enter(module);
@@ -58,6 +61,7 @@ public:
         for (auto& m : modules)
             if (T* module = m.Get()) {
                 Unsubscribe(module);
+                Hold(module, false);
                 module->DeactivateModule(BindWeak(this, [this] { OnModuleDeactivated(); }));
             }
     }
@@ -81,6 +85,10 @@ private:
     void Forget(T* module) {
         std::erase_if(_modules, [module](const Ref<T>& m) { return !m || m.Get() == module; });
         Unsubscribe(module);
+        Hold(module, false);
+    }
+    void Hold(T* module, bool held) {
+        if constexpr (requires { module->Hold(static_cast<const Object*>(this), held); }) module->Hold(this, held);
     }
     void Unsubscribe(T* module) {
         module->Enabled.Remove(this, &BaseArea::ModuleEnabled);
@@ -90,8 +98,15 @@ private:
         OnModuleEnter();
         module->ActivateModule(BindWeak(this, [this] { OnModuleActivated(); }));
     }
-    void ModuleEnabled(T* module, bool on) {
-        if (!Tracked(module)) return;
+    // The event may carry the module's base type: the module is found among the tracked ones.
+    T* TrackedAs(const Component* c) const {
+        for (auto& m : _modules)
+            if (T* t = m.Get(); t && static_cast<const Component*>(t) == c) return t;
+        return nullptr;
+    }
+    void ModuleEnabled(Component* c, bool on) {
+        T* module = TrackedAs(c);
+        if (!module) return;
         if (on) {
             Enter(module);
         } else {
@@ -99,7 +114,9 @@ private:
             OnModuleDeactivated();
         }
     }
-    void ModuleDestroyed(T* module) { Forget(module); }
+    void ModuleDestroyed(Component* c) {
+        if (T* module = TrackedAs(c)) Forget(module);
+    }
 };
 
 }  // namespace tf

@@ -11,6 +11,7 @@
 #include "engine/core/object.h"
 #include "game/core/fraction.h"
 #include "game/data/ordered_map.h"
+#include "game/level/level_route.h"
 
 namespace tf {
 
@@ -29,7 +30,8 @@ public:
     static void Fields(FieldList<TargetData>& f) { f.Add("IconPrefab", &TargetData::IconPrefab); }
 };
 
-class LevelTarget : public Component {
+// As a route gate a target is open once complete: the autopilot waits at it until it is done.
+class LevelTarget : public Component, public RouteGate {
 public:
     TargetData* TargetType = nullptr;
     Event<LevelTarget*, bool> Completed;
@@ -37,6 +39,7 @@ public:
     static void Fields(FieldList<LevelTarget>& f) { f.Add("TargetType", &LevelTarget::TargetType); }
 
     bool IsComplete() const { return _isComplete; }
+    float GateOpenFor() const override { return _isComplete ? kOpenForGood : 0.0f; }
     void SetIsComplete(bool value);
     void SetCompleted() { SetIsComplete(true); }
     void SetUncompleted() { SetIsComplete(false); }

@@ -22,41 +22,56 @@ void LandingArea::OnModuleExit() {
 }
 
 namespace {
+// The craft's hull colliders carry a reference to it; its root sensor sits on the craft itself.
 Lander* LanderOf(Collider2D& collider) {
-    auto* ref = collider.GetComponent<LanderReference>();
-    return ref ? ref->Lander.Get() : nullptr;
+    if (auto* ref = collider.GetComponent<LanderReference>()) return ref->Lander.Get();
+    return collider.GetComponent<Lander>();
 }
 }  // namespace
 
+bool LandingPlace::IsLanded(const Lander* lander) const {
+    return std::find(_landed.begin(), _landed.end(), lander) != _landed.end();
+}
+
 void LandingPlace::OnTriggerEnter2D(Collider2D& other) {
     Lander* lander = LanderOf(other);
-    if (!lander) return;
-    for (auto& l : _landers)
-        if (l.Get() == lander) return;  // another collider of the same craft
+    if (!lander || !_colliders.Enter(other, lander)) return;  // not a craft, or one already inside
     _landers.emplace_back(lander);
     lander->LandedEvent.Add(this, &LandingPlace::LanderLandedHandler);
 }
 
 void LandingPlace::OnTriggerExit2D(Collider2D& other) {
-    Lander* lander = LanderOf(other);
-    if (!lander) return;
-    auto it = std::find_if(_landers.begin(), _landers.end(), [&](const Ref<Lander>& l) { return l.Get() == lander; });
-    if (it == _landers.end()) return;
-    _landers.erase(it);
+    bool alive = false;
+    if (Lander* lander = _colliders.Exit(other, &alive)) Drop(lander, alive);
+}
+
+void LandingPlace::Drop(Lander* lander, bool alive) {
+    std::erase_if(_landers, [&](const Ref<Lander>& l) { return !l || l.Get() == lander; });
+    const bool wasLanded = IsLanded(lander);
+    std::erase(_landed, lander);
+    if (!alive) return;
     lander->LandedEvent.Remove(this, &LandingPlace::LanderLandedHandler);
+    // The wake-up is reported a step late; a craft that woke and left in one step still flies up
+    // here, so nothing keeps working for a craft that has gone.
+    if (wasLanded) FlyUp.Raise(lander);
 }
 
 void LandingPlace::OnDestroy() {
     for (auto& l : _landers)
         if (Lander* lander = l.Get()) lander->LandedEvent.Remove(this, &LandingPlace::LanderLandedHandler);
     _landers.clear();
+    _landed.clear();
+    _colliders.Clear([](Lander*, bool) {});
 }
 
 void LandingPlace::LanderLandedHandler(const LandedArgs& args) {
     if (args.Landed) {
+        if (!IsLanded(args.lander)) _landed.push_back(args.lander);
         Landed.Raise(args.lander);
     } else {
-        FlyUp.Raise(args.lander);
+        const bool wasLanded = IsLanded(args.lander);
+        std::erase(_landed, args.lander);
+        if (wasLanded) FlyUp.Raise(args.lander);
     }
 }
 

@@ -8,20 +8,26 @@
 #include "engine/core/fields.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
+#include "game/fields/base_area.h"
+#include "game/fields/collider_counter.h"
 #include "game/lander/lander.h"
+#include "game/lander/lander_modules.h"
 
 namespace tf {
 
 class Collider2D;
 class BaseShowHide;
 
-// The landing-gear area of the start platform: shows its effects while a landing-gear module is in.
-class LandingArea : public Component {
+// The landing-gear area of a platform: the craft's legs come out inside it, and its effects show
+// while the gear is in.
+class LandingArea : public BaseArea<LandingModuleController> {
 public:
     std::vector<Ref<BaseShowHide>> Effects;
     static void Fields(FieldList<LandingArea>& f);
-    void OnModuleEnter();
-    void OnModuleExit();
+
+protected:
+    void OnModuleEnter() override;
+    void OnModuleExit() override;
 };
 
 class StartPlatform : public Component {
@@ -43,6 +49,8 @@ public:
 
     int Count() const { return static_cast<int>(_landers.size()); }
     const std::vector<Ref<Lander>>& Landers() const { return _landers; }
+    // Resting here now (landed and not flown up since).
+    bool IsLanded(const Lander* lander) const;
 
     void OnTriggerEnter2D(Collider2D& other) override;
     void OnTriggerExit2D(Collider2D& other) override;
@@ -50,7 +58,11 @@ public:
 
 private:
     void LanderLandedHandler(const LandedArgs& args);
+    void Drop(Lander* lander, bool alive);
+    // A craft is inside from its first collider in to its last collider out.
+    ColliderCounter<Lander> _colliders;
     std::vector<Ref<Lander>> _landers;
+    std::vector<const Lander*> _landed;
 };
 
 class FinishPlatform : public Component {

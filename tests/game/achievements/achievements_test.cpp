@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 
+#include "engine/platform/file_io.h"
 #include "engine/platform/preferences.h"
 #include "game/achievements/achievement_storage.h"
 #include "game/achievements/achievements_manager.h"
@@ -173,6 +174,14 @@ TEST_F(AchievementsManagerTest, ShippedCatalogueIsCompleteAndClean) {
         EXPECT_TRUE(task->ContentFaults().empty()) << task->path() << ": " << task->ContentFaults().front();
         for (const AchievementData* a : task->TargetAchievements()) reachable.insert(a);
     }
+    // Artifacts placed in the levels unlock theirs.
+    std::string levels;
+    for (const auto& f : std::filesystem::directory_iterator(test::ContentDir() + "/scenes/levels")) {
+        std::string text;
+        if (ReadWholeFile(f.path().string(), text)) levels += text;
+    }
+    for (const AchievementData* a : AchievementsManager::EnumerateAchievements())
+        if (levels.find("\"@data/achievements/" + a->AchievementID + "\"") != std::string::npos) reachable.insert(a);
     LocalizationManager::LoadTables({"localization/texts.csv"});
     for (const AchievementData* a : AchievementsManager::EnumerateAchievements()) {
         EXPECT_TRUE(reachable.count(a)) << a->AchievementID;

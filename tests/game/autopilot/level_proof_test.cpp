@@ -48,7 +48,12 @@ TEST(LevelProof, EveryCatalogueLevelIsFlownAndWon) {
         rq.seed = 1;
         const FlightReport r = FlyLevel(rq);
         rows.push_back(ProofTableRow(level, r));
-        if (std::string fault = ProofFault(level, r); !fault.empty()) faults.push_back(fault);
+        if (std::string fault = ProofFault(level, r); !fault.empty()) {
+            faults.push_back(fault);
+        } else if (r.stars != 3) {
+            // The autopilot lands softly and completes the targets on its route: every star.
+            faults.push_back(level + ": won with " + std::to_string(r.stars) + " stars, not 3");
+        }
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     Log::SetEchoToStderr(echo);

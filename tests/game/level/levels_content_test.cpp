@@ -110,7 +110,11 @@ TEST_P(ShippedLevel, IsACompleteLevelWithAClearRoute) {
     ASSERT_NE(tracking, nullptr);
     EXPECT_TRUE(tracking->CurrentCamera);
     EXPECT_NE(FindObjectOfType<LayersManager>(), nullptr);
-    EXPECT_TRUE(FindObjectsOfType<LevelTarget>().empty()) << "the unlock numbers count on no targets";
+    // Targets show in the targets view and the result by their kind's icon.
+    for (LevelTarget* target : FindObjectsOfType<LevelTarget>()) {
+        ASSERT_NE(target->TargetType, nullptr) << target->gameObject()->name();
+        EXPECT_NE(target->TargetType->IconPrefab, nullptr) << target->gameObject()->name();
+    }
 
     auto* route = FindObjectOfType<LevelRoute>();
     ASSERT_NE(route, nullptr);

@@ -1,0 +1,127 @@
+// The craft's per-frame work with every module out and its radar looking over 20 beacons, next to
+// the bare craft's (its modules, radar and sensor taken off) in the same world, in one run. The
+// frames are whole: physics step, trigger dispatch, updates and routines. `ratio` is equipped over
+// bare; the budget is 1.3.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "engine/core/asset.h"
+#include "engine/core/gameobject.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/physics/collider2d.h"
+#include "engine/physics/rigidbody2d.h"
+#include "game/core/float_variable.h"
+#include "game/lander/inventory.h"
+#include "game/lander/lander.h"
+#include "game/lander/lander_modules.h"
+#include "game/lander/pickups.h"
+
+namespace tf {
+namespace {
+
+RuntimeConfig Config() {
+    RuntimeConfig c;
+    c.contentDir = TF_BENCH_CONTENT_DIR;
+    return c;
+}
+
+Lander* LoadRange(Runtime& rt) {
+    std::vector<LoadError> errors;
+    if (!rt.LoadSceneFile("scenes/TestRange.json", "TestRange", 0, &errors)) return nullptr;
+    GameObject* player = GameObject::FindWithTag("Player");
+    Lander* lander = player ? player->GetComponent<Lander>() : nullptr;
+    if (!lander) return nullptr;
+    // Flying in the open on its main engine, so both crafts do the same flying work.
+    auto* body = lander->GetComponent<Rigidbody2D>();
+    body->SetPosition({0, 6});
+    return lander;
+}
+
+void Strip(Lander* lander) {
+    for (auto& c : lander->ModuleControllers)
+        if (c) Destroy(c->gameObject());
+    if (auto* radar = lander->gameObject()->GetComponentInChildren<BeaconRadar>()) Destroy(radar->gameObject());
+    for (Collider2D* c : lander->gameObject()->GetComponents<Collider2D>())
+        if (c->isTrigger()) Destroy(c);
+}
+
+void Equip(Lander* lander) {
+    if (lander->Inventory && lander->Inventory->Volume()) lander->Inventory->Volume()->SetValue(1);
+    for (auto& c : lander->ModuleControllers)
+        if (c && c->Module) c->Module->SetActivated();
+    const Template* beacon = AssetDatabase::LoadTemplate("templates/targets/Beacon");
+    for (int i = 0; i < 20; ++i) {
+        const float x = -30.0f + 3.0f * static_cast<float>(i);
+        Instantiate(beacon, Vec3(x, i % 2 ? 20.0f : -20.0f, 0), Quat(1, 0, 0, 0));
+    }
+}
+
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+double FrameSeconds(Runtime& rt, Lander* lander, int frames) {
+    // The thread's own CPU time: the machine is shared, and time spent descheduled is no one's work.
+    // Whatever the scene's screens did to the clock, both crafts fly at full speed.
+    Time::SetTimeScale(1);
+    lander->UseEngine(true);
+    const double t0 = ThreadSeconds();
+    for (int i = 0; i < frames; ++i) rt.Frame(0.02f);
+    return ThreadSeconds() - t0;
+}
+
+void BM_ModulesFrameWork(benchmark::State& state) {
+    Log::SetEchoToStderr(false);
+    Runtime rt(Config());
+    std::string error;
+    if (!rt.Init(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    constexpr int kFrames = 250;
+    double bare = 0, equipped = 0, seenScale = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Lander* lander = LoadRange(rt);
+        if (!lander) {
+            state.SkipWithError("TestRange has no lander");
+            return;
+        }
+        Strip(lander);
+        rt.Frame(0.02f);
+        seenScale = Time::TimeScale();
+        state.ResumeTiming();
+        bare += FrameSeconds(rt, lander, kFrames);
+
+        state.PauseTiming();
+        lander = LoadRange(rt);
+        Equip(lander);
+        rt.Frame(0.02f);
+        auto* radar = lander->gameObject()->GetComponentInChildren<BeaconRadar>();
+        if (!radar || !radar->HasTarget()) {
+            state.SkipWithError("the radar sees no beacon");
+            return;
+        }
+        state.ResumeTiming();
+        equipped += FrameSeconds(rt, lander, kFrames);
+    }
+    const double frames = static_cast<double>(state.iterations()) * kFrames;
+    state.counters["bare_us"] = 1e6 * bare / frames;
+    state.counters["equipped_us"] = 1e6 * equipped / frames;
+    state.counters["ratio"] = bare > 0 ? equipped / bare : 0;
+    state.counters["time_scale_seen"] = seenScale;
+}
+BENCHMARK(BM_ModulesFrameWork)->Name("Lander/ModulesFrameWork")->Iterations(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tf
