@@ -50,6 +50,14 @@ public:
     virtual ~RefSink() = default;
     virtual void Defer(const std::string& ref, std::function<bool(GameObject*, FieldContext&)> apply,
                        const FieldContext& at) = 0;
+    // A field that is decoded again (an instance overriding its template) must not leave the old
+    // value's references waiting: they would bind into storage that is gone or no longer used.
+    // Mark() before decoding a value, then Hold(&field, mark) once it is in place: the references
+    // deferred since the mark now belong to the field and the ones it held before are dropped.
+    // Drop(mark) forgets the references of a value that was thrown away.
+    virtual size_t Mark() const { return 0; }
+    virtual void Hold(const void* /*slot*/, size_t /*from*/) {}
+    virtual void Drop(size_t /*from*/) {}
 };
 
 class FieldContext {
@@ -378,9 +386,12 @@ struct FieldCodec<Ref<T>> {
         if (!detail::DecodeRefString(v, c, &ref)) return false;
         if (ref.empty()) {
             out.Reset();
+            if (c.refs) c.refs->Hold(&out, c.refs->Mark());  // an override to null stays null
             return true;
         }
+        const size_t mark = c.refs->Mark();
         c.refs->Defer(ref, [&out, ref](GameObject* go, FieldContext& ctx) { return Bind(out, go, ref, ctx); }, c);
+        c.refs->Hold(&out, mark);
         return true;
     }
     static bool Bind(Ref<T>& out, GameObject* go, const std::string& ref, FieldContext& ctx);
@@ -417,15 +428,22 @@ struct FieldCodec<std::vector<T>> {
             c.Error("expected an array");
             return false;
         }
+        const size_t mark = c.refs ? c.refs->Mark() : 0;
         std::vector<T> items(v.size());
         bool ok = true;
         for (size_t i = 0; i < v.size(); ++i) {
             auto scope = c.Index(i);
             ok &= FieldCodec<T>::Decode(items[i], v[i], c);
         }
-        if (!ok) return false;
+        if (!ok) {
+            if (c.refs) c.refs->Drop(mark);
+            return false;
+        }
         // References captured the address of the elements above; move them into place element by
         // element is not safe, so the vector is swapped as a whole (buffers move, elements stay).
+        // The old elements die here, so their references (a template's list under an instance's
+        // override) are dropped first.
+        if (c.refs) c.refs->Hold(&out, mark);
         out.swap(items);
         return true;
     }

@@ -62,7 +62,20 @@ SceneBuilder::~SceneBuilder() = default;
 
 void SceneBuilder::Defer(const std::string& ref, std::function<bool(GameObject*, FieldContext&)> apply,
                          const FieldContext& at) {
-    _pending.push_back({ref, _current, std::move(apply), at.file, at.path});
+    _pending.push_back({ref, _current, std::move(apply), at.file, at.path, _serial++});
+}
+
+void SceneBuilder::Hold(const void* slot, size_t from) {
+    auto [it, fresh] = _held.try_emplace(slot, from, _serial);
+    if (fresh) return;
+    // Nested values (the calls of a list of records) were deferred inside the old range, so they go too.
+    const size_t first = it->second.first, last = it->second.second;
+    std::erase_if(_pending, [first, last](const Pending& p) { return p.serial >= first && p.serial < last; });
+    it->second = {from, _serial};
+}
+
+void SceneBuilder::Drop(size_t from) {
+    std::erase_if(_pending, [from](const Pending& p) { return p.serial >= from; });
 }
 
 GameObject* SceneBuilder::NewObject(Transform* parent) {

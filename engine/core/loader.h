@@ -40,6 +40,9 @@ public:
 
     void Defer(const std::string& ref, std::function<bool(GameObject*, FieldContext&)> apply,
                const FieldContext& at) override;
+    size_t Mark() const override { return _serial; }
+    void Hold(const void* slot, size_t from) override;
+    void Drop(size_t from) override;
 
 private:
     struct Scope {
@@ -50,6 +53,7 @@ private:
         Scope* scope;
         std::function<bool(GameObject*, FieldContext&)> apply;
         std::string file, path;
+        size_t serial;
     };
 
     GameObject* NewObject(Transform* parent);
@@ -66,6 +70,9 @@ private:
     std::vector<std::unique_ptr<Scope>> _scopes;
     Scope* _current = nullptr;
     std::vector<Pending> _pending;
+    size_t _serial = 0;  // of the next deferred reference
+    // The references each decoded field holds, as a serial range [first, second).
+    std::unordered_map<const void*, std::pair<size_t, size_t>> _held;
     std::vector<GameObject*> _roots;
     std::vector<std::string> _templateStack;
 };

@@ -118,5 +118,46 @@ TEST_F(ObjectCallsTest, BadCallsAreLoadErrorsWithTheirField) {
     }
 }
 
+// An instance's list of calls replaces its template's, and the template's calls (with their own
+// targets inside the template) are not bound into the list that was replaced.
+TEST_F(ObjectCallsTest, AnInstanceListOverrideReplacesTheTemplateCalls) {
+    std::ofstream(dir / "templates/Wired.json") << R"({ "name": "Wired",
+        "components": [ { "type": "CallWiring", "Completed": [
+            { "target": "#lamp", "component": "CallProbe", "action": "Fire" },
+            { "target": "#lamp", "component": "CallProbe", "action": "Fire" } ] } ],
+        "children": [ { "id": "lamp", "name": "Lamp", "components": [ { "type": "CallProbe" } ] } ] })";
+    struct Case {
+        const char* overrides;  // of the instance; empty for none
+        size_t calls;
+        int lampFired, rigFired;
+    };
+    const std::vector<Case> cases = {
+        {"", 2, 2, 0},
+        {R"({ "CallWiring": { "Completed": [ { "target": "#rig", "component": "CallProbe", "action": "Fire" } ] } })",
+         1, 0, 1},
+        {R"({ "CallWiring": { "Completed": [] } })", 0, 0, 0},
+        {R"({ "CallWiring": { "Completed": [
+            { "target": "#rig", "component": "CallProbe", "action": "Fire" },
+            { "target": "#rig", "component": "CallProbe", "action": "Fire" },
+            { "target": "#rig", "component": "CallProbe", "action": "Fire" } ] } })",
+         3, 0, 3},
+    };
+    for (const Case& k : cases) {
+        const std::string over = *k.overrides ? std::string(R"(, "overrides": )") + k.overrides : "";
+        std::ofstream(dir / "scenes/Wired.json") << R"({ "objects": [
+            { "id": "rig", "name": "Rig", "components": [ { "type": "CallProbe" } ] },
+            { "template": "templates/Wired", "name": "Button")" << over << R"( } ] })";
+        test::TestWorld w(dir.string());
+        std::vector<LoadError> errors;
+        ASSERT_TRUE(w.rt.LoadSceneFile("scenes/Wired.json", "Wired", 0, &errors))
+            << k.overrides << ": " << (errors.empty() ? "" : errors[0].ToString());
+        auto* wiring = GameObject::Find("Button")->GetComponent<CallWiring>();
+        ASSERT_EQ(wiring->Completed.calls.size(), k.calls) << k.overrides;
+        wiring->Completed.Invoke();
+        EXPECT_EQ(GameObject::Find("Lamp")->GetComponent<CallProbe>()->fired, k.lampFired) << k.overrides;
+        EXPECT_EQ(GameObject::Find("Rig")->GetComponent<CallProbe>()->fired, k.rigFired) << k.overrides;
+    }
+}
+
 }  // namespace
 }  // namespace tf
