@@ -16,24 +16,29 @@ void ParticleEmissionShowHide::Fields(FieldList<ParticleEmissionShowHide>& f) {
     f.Add("ParticleSystems", &ParticleEmissionShowHide::ParticleSystems);
 }
 
-std::vector<ParticleSystem*> ParticleEmissionShowHide::Systems() const {
-    std::vector<ParticleSystem*> out;
+template <class F>
+void ParticleEmissionShowHide::EachSystem(F f) const {
     for (auto& p : ParticleSystems)
-        if (p) out.push_back(p.Get());
-    return out;
+        if (p) f(p.Get());
+}
+
+const std::vector<ParticleSystem*>& ParticleEmissionShowHide::Systems() {
+    _systems.clear();
+    EachSystem([this](ParticleSystem* p) { _systems.push_back(p); });
+    return _systems;
 }
 
 void ParticleEmissionShowHide::SetActive(bool active) {
     gameObject()->SetActive(active);
-    for (ParticleSystem* p : Systems()) p->gameObject()->SetActive(active);
+    EachSystem([active](ParticleSystem* p) { p->gameObject()->SetActive(active); });
 }
 
 void ParticleEmissionShowHide::SetEmission(bool enabled) {
-    for (ParticleSystem* p : Systems()) p->emission.enabled = enabled;
+    EachSystem([enabled](ParticleSystem* p) { p->emission.enabled = enabled; });
 }
 
 void ParticleEmissionShowHide::Play() {
-    for (ParticleSystem* p : Systems()) p->Play();
+    EachSystem([](ParticleSystem* p) { p->Play(); });
 }
 
 void ParticleEmissionShowHide::OnShow(Callback onCompleted) {
@@ -48,7 +53,7 @@ void ParticleEmissionShowHide::OnHide(Callback onCompleted) {
     SetEmission(false);
     _delayRoutine = CoroutineManager::Delay(wait, this, [this, cb = std::move(onCompleted)] {
         _delayRoutine.clear();
-        for (ParticleSystem* p : Systems()) p->Stop();
+        EachSystem([](ParticleSystem* p) { p->Stop(); });
         SetActive(false);
         if (cb) cb();
     });
@@ -72,21 +77,26 @@ void ParticleEmissionShowHide::OnStop() {
 
 void ParticleEmissionShowHide::OnDestroy() { OnStop(); }
 
-std::vector<ParticleSystem*> ParticleEmissionShow::Systems() const {
-    std::vector<ParticleSystem*> out;
+template <class F>
+void ParticleEmissionShow::EachSystem(F f) const {
     for (auto& p : ParticleSystems)
-        if (p) out.push_back(p.Get());
-    return out;
+        if (p) f(p.Get());
+}
+
+const std::vector<ParticleSystem*>& ParticleEmissionShow::Systems() {
+    _systems.clear();
+    EachSystem([this](ParticleSystem* p) { _systems.push_back(p); });
+    return _systems;
 }
 
 void ParticleEmissionShow::SetActive(bool active) {
     gameObject()->SetActive(active);
-    for (ParticleSystem* p : Systems()) p->gameObject()->SetActive(active);
+    EachSystem([active](ParticleSystem* p) { p->gameObject()->SetActive(active); });
 }
 
 void ParticleEmissionShow::OnShowHide() {
     SetActive(true);
-    for (ParticleSystem* p : Systems()) p->Play();
+    EachSystem([](ParticleSystem* p) { p->Play(); });
     const float wait = ParticleHelper::ParticleMaxTime(Systems(), ParticleHelper::ParticleTimeSettings::All());
     _delayRoutine = CoroutineManager::Delay(wait, this, [this] {
         _delayRoutine.clear();

@@ -29,9 +29,12 @@ private:
     void SetActive(bool active);
     void SetEmission(bool enabled);
     void Play();
-    std::vector<ParticleSystem*> Systems() const;
+    template <class F>
+    void EachSystem(F f) const;
+    const std::vector<ParticleSystem*>& Systems();
 
     CoroutineLink _delayRoutine;
+    std::vector<ParticleSystem*> _systems;  // refilled for each time reading, kept to spare a shot's allocations
 };
 
 class ParticleEmissionShow : public BaseShow {
@@ -48,9 +51,12 @@ protected:
 
 private:
     void SetActive(bool active);
-    std::vector<ParticleSystem*> Systems() const;
+    template <class F>
+    void EachSystem(F f) const;
+    const std::vector<ParticleSystem*>& Systems();
 
     CoroutineLink _delayRoutine;
+    std::vector<ParticleSystem*> _systems;  // refilled for each time reading, kept to spare a shot's allocations
 };
 
 }  // namespace tf
