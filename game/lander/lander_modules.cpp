@@ -27,15 +27,7 @@ void BaseModule::Halt() {
     OnStop();
 }
 
-Callback BaseModule::Guard(Callback fn) {
-    return [life = std::weak_ptr<LifeBlock>(Life()), self = this, token = _transition, fn = std::move(fn)]() {
-        const Callback run = fn;  // the kind may drop the function holding this one while it runs
-        auto l = life.lock();
-        if (!l || !l->alive || self->_transition != token) return;
-        ++self->_transition;
-        run();
-    };
-}
+Callback BaseModule::Guard(Callback fn) { return BindToTransition(this, _transition, std::move(fn)); }
 
 void BaseModule::Activate(Callback onComplete) {
     _onComplete = std::move(onComplete);

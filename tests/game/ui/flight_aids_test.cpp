@@ -211,7 +211,7 @@ TEST(DebriefFlight, TheHitsAddUpToTheHullLost) {
     FlightRequest rq;
     rq.scene = "Moon1";
     rq.autopilot = false;
-    rq.replay = test::FixtureDir("levels/Moon1_crash.json");
+    rq.replay = test::FixtureDir("flights/Moon1_crash.json");
     rq.seconds = 20;
     std::vector<HullHit> hits;
     float lost = -1, defence = 0;
