@@ -11,7 +11,7 @@
 namespace tf {
 namespace {
 
-const char* kTable = TF_TEST_CONTENT_DIR "/localization/texts.csv";
+const std::string kTable = std::string(TF_TEST_CONTENT_DIR) + "/localization/texts.csv";
 
 TEST(LocalizationContentTest, EveryRowHasAnEnglishAndARussianText) {
     std::string text;
