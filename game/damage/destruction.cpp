@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/registry.h"
+#include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider2d.h"
 #include "game/camera/camera_shake.h"
@@ -256,8 +257,21 @@ void ShellDestroyable::Awake() {
 
 void ShellDestroyable::OnEnable() {
     DestroyableRigidbodyBase<ShellDestroyable>::OnEnable();
+    // A pooled shell starts from rest, whatever its last flight left on its body.
+    if (Rigidbody2D* rb = _rigidbody.Get()) {
+        rb->SetVelocity(Vec2(0, 0));
+        rb->SetAngularVelocity(0);
+    }
+    _age = 0;
     SetActive(Body, true);
     if (_effectDisabler) _effectDisabler->Show();
+}
+
+void ShellDestroyable::Update() {
+    if (!(Lifetime > 0) || HasDied()) return;
+    _age += Time::DeltaTime();
+    if (_age >= Lifetime)
+        if (tf::Damageable* d = _damageable.Get()) d->Kill();
 }
 
 void ShellDestroyable::OnDestroy() {

@@ -269,17 +269,22 @@ public:
         f.Add("ShowEffect", &ShellDestroyable::ShowEffect);
         f.Add("DestroyEffect", &ShellDestroyable::DestroyEffect);
         f.Add("Body", &ShellDestroyable::Body);
+        f.Add("Lifetime", &ShellDestroyable::Lifetime);
     }
     Ref<BaseShowHide> ShowHideEffect;
     Ref<BaseShow> ShowEffect;
     DestroyEffectData* DestroyEffect = nullptr;
     Ref<GameObject> Body;
+    // Seconds of flight after which a shell that hit nothing breaks by itself and goes back to its
+    // pool (one that left the level would fly on for good); 0 or less: no limit.
+    float Lifetime = 10;
 
     ShellDestroyable();
     ~ShellDestroyable() override;
     void Awake() override;
     void OnEnable() override;
     void OnDestroy() override;
+    void Update() override;
     // The shooter's launch: force in the shell's own frame, and a spin.
     void AddForce(Vec2 force, float torque);
 
@@ -290,6 +295,7 @@ private:
     void CheckDestroyed();
 
     int _destroyEffectsCount = 0;
+    float _age = 0;
     std::unique_ptr<EffectDisabler> _effectDisabler;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
+#include "engine/core/time.h"
 #include "engine/physics/collider2d.h"
 #include "game/hazards/hazard_lists.h"
 
@@ -126,6 +127,7 @@ void ActivatableTriggerTimer::OnDisable() {
 Routine ActivatableTriggerTimer::Loop() {
     for (;;) {
         const float wait = Random::Range(std::min(MinDuration, MaxDuration), std::max(MinDuration, MaxDuration));
+        _nextFiring = Time::TimeSinceStart() + std::max(0.0f, wait);
         // A zero wait fires once a frame, never in a loop within one.
         if (wait > 0) {
             co_await WaitSeconds{wait};
@@ -135,6 +137,12 @@ Routine ActivatableTriggerTimer::Loop() {
         Activate();
         if (!Multiple) co_return;
     }
+}
+
+float ActivatableTriggerTimer::GateOpenFor() const {
+    if (!Multiple) return ActivatableTrigger::GateOpenFor();
+    if (!Running()) return kOpenForGood;
+    return static_cast<float>(std::max(0.0, _nextFiring - Time::TimeSinceStart()));
 }
 
 // ---- ActivatablePrepareTriggerArea ----

@@ -112,11 +112,15 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     bool Running() const { return CoroutineManager::Has(_link); }
+    // A `Multiple` timer is open until its next firing (a gun that fires on it); a one-shot timer
+    // is open once it has fired.
+    float GateOpenFor() const override;
 
 private:
     Routine Loop();
 
     CoroutineLink _link;
+    double _nextFiring = -1;  // scaled time of the firing waited for
 };
 
 // Warms its activatables up while a body is inside, and sets them off once fully warm; a body
