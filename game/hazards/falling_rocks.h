@@ -18,6 +18,7 @@
 #include "game/core/loop_routine.h"
 #include "game/core/pool_prepare.h"
 #include "game/damage/damageable.h"
+#include "game/damage/destruction.h"
 #include "game/damage/shrapnel.h"
 #include "game/effects/showhide/base_show_hide.h"
 #include "game/hazards/activatable.h"
@@ -27,7 +28,6 @@
 
 namespace tf {
 
-class DestroyEffectData;
 class Template;
 
 // Hangs still (a static body) until set off, then drops. As a route gate it is shut until it has

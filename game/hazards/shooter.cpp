@@ -30,6 +30,11 @@ namespace {
 
 const bool g_calls [[maybe_unused]] = [] {
     ObjectCall::RegisterMethod<Shooter>("Shooter", "Shoot", &Shooter::Shoot);
+    auto isRotation = [](Component& c) { return dynamic_cast<DrillRotation*>(&c) != nullptr; };
+    ObjectCall::RegisterMethod("DrillRotation", "Activate", isRotation,
+                               [](Component& c) { static_cast<DrillRotation&>(c).Activate(); });
+    ObjectCall::RegisterMethod("DrillRotation", "Deactivate", isRotation,
+                               [](Component& c) { static_cast<DrillRotation&>(c).Deactivate(); });
     return true;
 }();
 
