@@ -279,6 +279,7 @@ void DrillingRig::OnDestroy() {
 }
 
 void DrillingRig::OnDrillCompleted() {
+    _done = true;
     if (BaseShowHide* i = Indicator.Get()) i->SetShown();
     if (LevelTarget* target = Target.Get()) target->SetCompleted();
     if (BaseShow* echo = EchoEffect.Get()) echo->ShowHide();

@@ -187,8 +187,8 @@ private:
 };
 
 // The rig around a drill: its lamp lights, its target completes and its echo plays when the bit
-// bottoms out.
-class DrillingRig : public Component {
+// bottoms out. As a route gate it is open once the drill is through.
+class DrillingRig : public Component, public RouteGate {
 public:
     static void Fields(FieldList<DrillingRig>& f) {
         f.Add("Drill", &DrillingRig::Drill);
@@ -206,9 +206,12 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    float GateOpenFor() const override { return _done ? kOpenForGood : 0.0f; }
 
 private:
     void OnDrillCompleted();
+
+    bool _done = false;
 };
 
 }  // namespace tf

@@ -1,0 +1,163 @@
+// A rockfall level at its busiest: 200 pooled rocks come down on the cave floor and settle there
+// while 20 guns fire a shell each every 0.4 s, about 50 shells in the air at a time, each breaking
+// on the roof and going back to its pool. The game's whole frame of one physics step is measured
+// next to Box2D's own step for the same world, and the heap allocations of the shots are counted
+// once the pools are warm.
+//
+// "Effects" runs the guns' own templates (muzzle flash, shell trail and break); "Bare" takes the
+// muzzle flash and the break effect away (the trail stays), leaving the shooter, its pool and
+// the shell's own life.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "bench/alloc_count.h"
+#include "engine/core/asset.h"
+#include "engine/core/gameobject.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/physics/collider2d.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody2d.h"
+#include "game/camera/effect_manager.h"
+#include "game/core/prefab_pool.h"
+#include "game/damage/damagers.h"
+#include "game/damage/destruction.h"
+#include "game/hazards/shooter.h"
+
+namespace tf {
+namespace {
+
+constexpr int kRocks = 200;
+constexpr int kGuns = 20;
+constexpr int kShotEvery = 20;  // frames: 0.4 s
+constexpr int kWarmUp = 300;
+constexpr int kSteps = 1000;
+constexpr float kDt = 0.02f;
+
+struct RockfallScene {
+    Runtime rt{Config()};
+    std::vector<Shooter*> guns;
+    std::vector<GameObject*> rocks;
+    long shots = 0;
+    long inFlight = 0;
+    long samples = 0;
+
+    explicit RockfallScene(bool effects) {
+        Log::SetEchoToStderr(false);
+        std::string error;
+        rt.Init(&error);
+        // The cave: floor and roof, solid, hurting what strikes them.
+        const Vec2 at[] = {{0, -1}, {0, 14}, {-31, 6}, {31, 6}};
+        const Vec2 size[] = {{64, 2}, {64, 2}, {2, 16}, {2, 16}};
+        for (int i = 0; i < 4; ++i) {
+            GameObject* g = GameObject::Create("Rock wall");
+            g->SetActive(false);
+            g->transform()->SetPosition({at[i], 0});
+            g->AddComponent<BoxCollider2D>()->SetSize(size[i]);
+            g->AddComponent<CollisionDamager>()->DamagePower = 8;
+            g->SetActive(true);
+        }
+        // The fallen rocks: pooled, on the left half, never breaking.
+        const Template* rock = AssetDatabase::LoadTemplate("templates/hazards/RockShell");
+        PrefabPoolManager::FillPoolUntyped(rock, kRocks);
+        for (int i = 0; i < kRocks; ++i) {
+            GameObject* r = PrefabPoolManager::GetObject(rock, EffectManager::EffectRoot(),
+                                                         Vec3(-28.0f + 0.55f * static_cast<float>(i % 50),
+                                                              1.0f + 0.6f * static_cast<float>(i / 50), 0),
+                                                         Quat(1, 0, 0, 0));
+            r->GetComponent<ShellDestroyable>()->Lifetime = 0;
+            r->SetActive(true);
+            rocks.push_back(r);
+        }
+        // The guns on the right half, straight up at the roof.
+        const Template* shell = AssetDatabase::LoadTemplate("templates/hazards/GunShell");
+        const Template* flash = AssetDatabase::LoadTemplate("templates/hazards/effects/MuzzleFlash");
+        if (!effects) {
+            // The same shell without its trail and break effects.
+            for (int i = 0; i < 80; ++i) {
+                GameObject* s = PrefabPoolManager::GetObject(shell, EffectManager::EffectRoot(), Vec3(0, -50, 0), Quat(1, 0, 0, 0));
+                auto* d = s->GetComponent<ShellDestroyable>();
+                d->DestroyEffect = nullptr;
+                PrefabPoolManager::RemoveObject(s);
+            }
+        }
+        for (int i = 0; i < kGuns; ++i) {
+            GameObject* g = GameObject::Create("Gun");
+            g->SetActive(false);
+            g->transform()->SetPosition({2.0f + 1.4f * static_cast<float>(i), 0.5f, 0});
+            auto* gun = g->AddComponent<Shooter>();
+            gun->ShellsPrefabs = {shell};
+            gun->ShootEffectPrefab = effects ? flash : nullptr;
+            gun->MinForce = 2.6f;
+            gun->MaxForce = 3.0f;
+            gun->DeviationAngle = 4;
+            gun->ShellSpawnLocalPosition = {0, 0.6f, 0};
+            g->SetActive(true);
+            guns.push_back(gun);
+        }
+    }
+
+    void Frame(long frame) {
+        for (int i = 0; i < kGuns; ++i)
+            if ((frame + i) % kShotEvery == 0) {
+                guns[static_cast<size_t>(i)]->Shoot();
+                ++shots;
+            }
+        rt.Frame(kDt);
+        for (const Shooter* g : guns) inFlight += static_cast<long>(g->ShellsInFlight());
+        ++samples;
+    }
+
+    static RuntimeConfig Config() {
+        RuntimeConfig c;
+        c.contentDir = TF_BENCH_CONTENT_DIR;
+        c.headless = true;
+        return c;
+    }
+};
+
+void Run(benchmark::State& state, bool effects) {
+    double frames = 0, box2d = 0;
+    long allocations = 0, shots = 0, inFlight = 0, samples = 0;
+    for (auto _ : state) {
+        RockfallScene scene(effects);
+        long frame = 0;
+        for (; frame < kWarmUp; ++frame) scene.Frame(frame);
+        scene.shots = scene.inFlight = scene.samples = 0;
+        bench::ResetAllocations();
+        PhysicsWorld2D::ResetStepClock();
+        const auto t0 = std::chrono::steady_clock::now();
+        bench::CountAllocations(true);
+        for (int i = 0; i < kSteps; ++i, ++frame) scene.Frame(frame);
+        bench::CountAllocations(false);
+        const double work = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double b2 = PhysicsWorld2D::Box2DStepSeconds();
+        box2d += b2;
+        frames += work - b2;
+        allocations += bench::Allocations();
+        shots += scene.shots;
+        inFlight += scene.inFlight;
+        samples += scene.samples;
+        state.SetIterationTime(work);
+    }
+    const double steps = static_cast<double>(state.iterations() * kSteps);
+    state.counters["ratio"] = frames / box2d;
+    state.counters["game_ms_per_step"] = 1000.0 * frames / steps;
+    state.counters["box2d_ms_per_step"] = 1000.0 * box2d / steps;
+    state.counters["shells_in_flight"] = static_cast<double>(inFlight) / static_cast<double>(samples);
+    state.counters["allocs_per_shot"] = static_cast<double>(allocations) / static_cast<double>(shots);
+}
+
+void Hazards_RockfallGuns(benchmark::State& state) { Run(state, true); }
+void Hazards_RockfallGunsBare(benchmark::State& state) { Run(state, false); }
+BENCHMARK(Hazards_RockfallGuns)->Name("Hazards/RockfallGuns")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Hazards_RockfallGunsBare)
+    ->Name("Hazards/RockfallGunsBare")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace
+}  // namespace tf
