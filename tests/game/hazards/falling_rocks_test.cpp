@@ -9,6 +9,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/rigidbody2d.h"
 #include "game/core/prefab_pool.h"
+#include "game/damage/shrapnel.h"
 #include "game/damage/damageable.h"
 #include "game/effects/showhide/base_show_hide.h"
 #include "game/level/level_types.h"
@@ -297,6 +298,44 @@ TEST(SpikeWarnTarget, NudgedUprightItWaitsForRestNotForTheWakeUp) {
     EXPECT_FALSE(probe->Planted()) << "upright but woken: still moving";
     world.Frames(200);
     EXPECT_TRUE(probe->Planted()) << "at rest upright again";
+}
+
+// Half-made hazards: each loads with a warning that names it and the field, and stays harmless
+// when set off.
+TEST(HazardContent, HalfMadeHazardsWarnAndStayHarmless) {
+    struct Case {
+        const char* name;
+        const char* field;
+        const char* json;
+    } cases[] = {
+        {"NoShells", "ShellsPrefabs", R"({"name": "NoShells", "components": [{"type": "Shooter"}, {"type": "ShooterActivator", "_shooters": []}]})"},
+        {"NoBody", "Rigidbody2D", R"({"name": "NoBody", "components": [{"type": "Stalactite"}]})"},
+        {"Silent", "AudioDuration", R"({"name": "Silent", "components": [{"type": "Earthquake", "AudioDuration": 0}]})"},
+        {"Still", "Duration", R"({"name": "Still", "components": [{"type": "SpriteRenderer"}, {"type": "Exclamation", "Duration": 0}]})"},
+        {"Stuck", "ScaleDuration", R"({"name": "Stuck", "components": [{"type": "StoneBomb"}]})"},
+        {"NoSlide", "DrillSliderJoint", R"({"name": "NoSlide", "components": [{"type": "Rigidbody2D"}, {"type": "Drill"}]})"},
+        {"Loose", "Rigidbody2D", R"({"name": "Loose", "components": [{"type": "SpikeWarnTarget"}]})"},
+        {"Fanless", "MaxShellCount", R"({"name": "Fanless", "components": [{"type": "Shrapnel", "MinShellCount": 3, "MaxShellCount": 3}]})"},
+    };
+    for (const Case& c : cases) {
+        HazardWorld world;
+        LogCapture log;
+        auto roots = world.Build(std::string(R"({"objects": [)") + c.json + "]}");
+        ASSERT_EQ(roots.size(), 1u) << c.name;
+        world.Frames(2);
+        for (auto* a : roots[0]->GetComponents<Activatable>()) a->Activate();
+        if (auto* p = roots[0]->GetComponent<ActivatablePrepare>()) {
+            p->BeginPrepare();
+            p->SetPrepareProgress(0.5f);
+        }
+        if (auto* s = roots[0]->GetComponent<Shrapnel>()) s->Activate();
+        world.Frames(100);
+        bool named = false;
+        for (const auto& l : log.Lines())
+            named = named || (l.text.find(c.name) != std::string::npos && l.text.find(c.field) != std::string::npos);
+        EXPECT_TRUE(named) << c.name << " / " << c.field;
+        for (const auto& l : log.Lines()) EXPECT_NE(l.level, LogLevel::Error) << c.name << ": " << l.text;
+    }
 }
 
 }  // namespace

@@ -81,6 +81,23 @@ TEST(Shooter, ShellsHitTheGroundAndTheCraftAndGoBackToTheirPool) {
     EXPECT_EQ(down->ShellsInFlight(), 0u);
 }
 
+TEST(Shooter, AShellThatHitsNothingBreaksAfterItsLifetimeAndComesBack) {
+    HazardWorld world;
+    // Up and away, nothing in the way: without a lifetime it would fly and simulate for good.
+    auto roots = world.Build(std::string(R"({"objects": [)") + Gun(R"("MinForce": 0.5, "MaxForce": 0.5)") + "]}");
+    Shooter* gun = roots[0]->GetComponent<Shooter>();
+    world.Frames(1);
+    ShellDestroyable* shell = gun->Emit();
+    ASSERT_NE(shell, nullptr);
+    shell->GetComponent<Rigidbody2D>()->SetGravityScale(-1);
+    ASSERT_GT(shell->Lifetime, 0);
+    world.Frames(static_cast<int>(shell->Lifetime / 0.02f) - 10);
+    EXPECT_EQ(gun->ShellsInFlight(), 1u);
+    world.Frames(120);
+    EXPECT_EQ(gun->ShellsInFlight(), 0u);
+    EXPECT_FALSE(shell->gameObject()->activeSelf());
+}
+
 TEST(Shooter, LaunchesAlongItsUpWithItsDelayAndNotAfterItStops) {
     struct Case {
         const char* name;
