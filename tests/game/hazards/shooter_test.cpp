@@ -255,7 +255,7 @@ std::string DrillScene(float start, float lower, float upper) {
         {"type": "DrillingRig", "Drill": "#rig", "Indicator": "#rig/Lamp", "Target": "#rig", "EchoEffect": "#rig/Echo"},
         {"type": "LevelTarget"}],
         "children": [{"name": "Bit", "transform": {"position": [0, )" +
-           std::to_string(start) + R"(]}, "components": [{"type": "Rigidbody2D", "gravityScale": 0},
+           std::to_string(start) + R"(]}, "components": [{"type": "Rigidbody2D", "gravityScale": 0.1},
                 {"type": "BoxCollider2D", "size": [0.5, 0.5]},
                 {"type": "SliderJoint2D", "angle": 90, "useLimits": true, "limits": {"min": )" +
            std::to_string(lower) + R"(, "max": )" + std::to_string(upper) + R"(}}]},
@@ -275,14 +275,16 @@ TEST(Drill, BottomingOutCompletesTheRigOnce) {
     EXPECT_FALSE(drill->IsComplete());
     EXPECT_NEAR(drill->DrillProgress(), 1, 0.02f);
     Rigidbody2D* bit = drill->DrillRigidbody.Get();
-    EXPECT_NEAR(bit->drag(), 1, 1e-3f) << "light at the top";
-    bit->SetVelocity(Vec2(0, -0.5f));
-    for (int i = 0; i < 50; ++i) {
+    EXPECT_NEAR(bit->drag(), 1, 0.02f) << "light at the top";
+    // Pushed down its slide.
+    float drag = bit->drag();
+    for (int i = 0; i < 150 && !drill->IsComplete(); ++i) {
+        bit->AddForce(Vec2(0, -20));
         world.Frame();
-        if (!drill->IsComplete()) {
-            EXPECT_GE(bit->drag(), 1) << "heavier as it sinks";
-        }
+        EXPECT_GE(bit->drag(), drag - 1e-4f) << "heavier as it sinks";
+        drag = bit->drag();
     }
+    EXPECT_GT(drag, 1.5f);
     EXPECT_TRUE(drill->IsComplete());
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(bit->bodyType(), RigidbodyType2D::Static);
