@@ -1,12 +1,12 @@
 // A rockfall level at its busiest: 200 pooled rocks come down on the cave floor and settle there
-// while 20 guns fire a shell each every 0.4 s, about 50 shells in the air at a time, each breaking
+// while 20 guns fire a shell each every 0.8 s, about 50 shells in the air at a time, each breaking
 // on the roof and going back to its pool. The game's whole frame of one physics step is measured
 // next to Box2D's own step for the same world, and the heap allocations of the shots are counted
 // once the pools are warm.
 //
-// "Effects" runs the guns' own templates (muzzle flash, shell trail and break); "Bare" takes the
-// muzzle flash and the break effect away (the trail stays), leaving the shooter, its pool and
-// the shell's own life.
+// "RockfallGuns" runs the guns' own templates (muzzle flash, shell trail and break); "Bare" takes
+// the muzzle flash, the trail and the break effect away, leaving the shooter, its pool and the
+// shell's own life; "Silent" is the cave and its rocks with the guns not firing.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kRocks = 200;
 constexpr int kGuns = 20;
-constexpr int kShotEvery = 20;  // frames: 0.4 s
+constexpr int kShotEvery = 40;  // frames: 0.8 s
 constexpr int kWarmUp = 300;
 constexpr int kSteps = 1000;
 constexpr float kDt = 0.02f;
@@ -44,13 +44,15 @@ struct RockfallScene {
     long inFlight = 0;
     long samples = 0;
 
-    explicit RockfallScene(bool effects) {
+    bool firing = true;
+
+    RockfallScene(bool effects, bool shooting) : firing(shooting) {
         Log::SetEchoToStderr(false);
         std::string error;
         rt.Init(&error);
         // The cave: floor and roof, solid, hurting what strikes them.
-        const Vec2 at[] = {{0, -1}, {0, 14}, {-31, 6}, {31, 6}};
-        const Vec2 size[] = {{64, 2}, {64, 2}, {2, 16}, {2, 16}};
+        const Vec2 at[] = {{0, -1}, {0, 8.5f}, {-31, 4}, {31, 4}};
+        const Vec2 size[] = {{64, 2}, {64, 2}, {2, 12}, {2, 12}};
         for (int i = 0; i < 4; ++i) {
             GameObject* g = GameObject::Create("Rock wall");
             g->SetActive(false);
@@ -80,6 +82,7 @@ struct RockfallScene {
                 GameObject* s = PrefabPoolManager::GetObject(shell, EffectManager::EffectRoot(), Vec3(0, -50, 0), Quat(1, 0, 0, 0));
                 auto* d = s->GetComponent<ShellDestroyable>();
                 d->DestroyEffect = nullptr;
+                if (Transform* trail = s->transform()->Find("Trail")) trail->gameObject()->SetActive(false);
                 PrefabPoolManager::RemoveObject(s);
             }
         }
@@ -100,7 +103,7 @@ struct RockfallScene {
     }
 
     void Frame(long frame) {
-        for (int i = 0; i < kGuns; ++i)
+        for (int i = 0; i < kGuns && firing; ++i)
             if ((frame + i) % kShotEvery == 0) {
                 guns[static_cast<size_t>(i)]->Shoot();
                 ++shots;
@@ -118,11 +121,11 @@ struct RockfallScene {
     }
 };
 
-void Run(benchmark::State& state, bool effects) {
+void Run(benchmark::State& state, bool effects, bool shooting = true) {
     double frames = 0, box2d = 0;
     long allocations = 0, shots = 0, inFlight = 0, samples = 0;
     for (auto _ : state) {
-        RockfallScene scene(effects);
+        RockfallScene scene(effects, shooting);
         long frame = 0;
         for (; frame < kWarmUp; ++frame) scene.Frame(frame);
         scene.shots = scene.inFlight = scene.samples = 0;
@@ -147,12 +150,20 @@ void Run(benchmark::State& state, bool effects) {
     state.counters["game_ms_per_step"] = 1000.0 * frames / steps;
     state.counters["box2d_ms_per_step"] = 1000.0 * box2d / steps;
     state.counters["shells_in_flight"] = static_cast<double>(inFlight) / static_cast<double>(samples);
-    state.counters["allocs_per_shot"] = static_cast<double>(allocations) / static_cast<double>(shots);
+    state.counters["allocs_per_step"] = static_cast<double>(allocations) / steps;
+    state.counters["shots_per_step"] = static_cast<double>(shots) / steps;
 }
 
 void Hazards_RockfallGuns(benchmark::State& state) { Run(state, true); }
 void Hazards_RockfallGunsBare(benchmark::State& state) { Run(state, false); }
+// The same cave and rocks with the guns silent: what the shots add is the difference.
+void Hazards_RockfallGunsSilent(benchmark::State& state) { Run(state, true, false); }
 BENCHMARK(Hazards_RockfallGuns)->Name("Hazards/RockfallGuns")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Hazards_RockfallGunsSilent)
+    ->Name("Hazards/RockfallGunsSilent")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(Hazards_RockfallGunsBare)
     ->Name("Hazards/RockfallGunsBare")
     ->UseManualTime()
