@@ -12,6 +12,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/physics2d.h"
+#include "engine/physics/physics_world.h"
 #include "game/camera/effect_manager.h"
 #include "game/core/prefab_pool.h"
 #include "game/effects/showhide/base_show_hide.h"
@@ -115,7 +116,12 @@ void RigidbodyRepulsion::Pulse() {
     const RepulsionSettings& s = *_currentSettings;
     if (!_usable || !self || !(s.Radius > 0)) return;
     const Vec2 position = self->position();
-    const int found = Physics2D::CircleCastAll(position, s.Radius, Vec2(_castDirection), 1, _hits, _castMask);
+    // The stone's own world, queried into the kept buffer: the scene-wide query allocates (it lists
+    // the loaded scenes and sorts what it found), and a stone meets only what shares its world.
+    PhysicsWorld2D* world = self->World();
+    if (!world) return;
+    const int found = world->CircleCastAll(position, s.Radius, Vec2(_castDirection), 1, _hits,
+                                           QueryFilter2D{_castMask, Physics2D::queriesHitTriggers()});
     const int count = std::min(found, HitsCount);
     // Only hits that can be pushed, or pushed from, count: the stone's own colliders and any
     // trigger (its own field, say) are no reason for a pulse.
