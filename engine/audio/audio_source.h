@@ -30,7 +30,7 @@ struct FieldCodec<ClipPtr> {
         std::string error;
         ClipPtr clip = AudioClips::Get(*path, &error);
         if (!error.empty() && path->size() > 5 && path->compare(path->size() - 5, 5, ".json") == 0) {
-            c.Error("sound description " + v.get<std::string>() + ": " + error);
+            c.Error("sound description " + error);
             return false;
         }
         out = std::move(clip);

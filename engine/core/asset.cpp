@@ -121,9 +121,7 @@ void AssetDatabase::Clear() {
 
 void AssetDatabase::Own(std::unique_ptr<DataAsset> asset) { Db().made.push_back(std::move(asset)); }
 
-void AssetDatabase::LogErrors(const std::vector<LoadError>& errors) {
-    for (auto& e : errors) Log::Error(e.ToString());
-}
+void AssetDatabase::LogErrors(const std::vector<LoadError>& errors) { tf::LogErrors(errors); }
 
 const Template* Resources::LoadTemplate(const std::string& resourcePath) {
     return AssetDatabase::LoadTemplate("resources/" + resourcePath);

@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/content_error.h"
 #include "engine/core/curve.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
@@ -35,15 +36,6 @@ class Template;
 
 using Json = nlohmann::json;
 
-struct LoadError {
-    std::string file;
-    std::string path;
-    std::string message;
-    std::string ToString() const { return path.empty() ? file + ": " + message : file + " " + path + ": " + message; }
-};
-
-class FieldContext;
-
 // Where references to objects in the same file wait until every object of the file exists.
 class RefSink {
 public:
@@ -58,42 +50,6 @@ public:
     virtual size_t Mark() const { return 0; }
     virtual void Hold(const void* /*slot*/, size_t /*from*/) {}
     virtual void Drop(size_t /*from*/) {}
-};
-
-class FieldContext {
-public:
-    FieldContext(std::string file_, std::vector<LoadError>* errors_, RefSink* refs_ = nullptr)
-        : file(std::move(file_)), errors(errors_), refs(refs_) {}
-
-    std::string file;  // as shown in messages: content/scenes/Demo.json
-    std::string path;  // objects[3].components[1].Force
-    std::vector<LoadError>* errors;
-    RefSink* refs;
-
-    void Error(const std::string& message) const { errors->push_back({file, path, message}); }
-
-    class Scoped {
-    public:
-        Scoped(std::string& p, size_t len) : _p(p), _len(len) {}
-        ~Scoped() { _p.resize(_len); }
-        Scoped(const Scoped&) = delete;
-        Scoped& operator=(const Scoped&) = delete;
-
-    private:
-        std::string& _p;
-        size_t _len;
-    };
-    [[nodiscard]] Scoped Member(std::string_view name) {
-        const size_t len = path.size();
-        if (!path.empty()) path += '.';
-        path += name;
-        return Scoped(path, len);
-    }
-    [[nodiscard]] Scoped Index(size_t i) {
-        const size_t len = path.size();
-        path += '[' + std::to_string(i) + ']';
-        return Scoped(path, len);
-    }
 };
 
 // Names for enum fields, given once per enum type (inside namespace tf):
