@@ -1,5 +1,6 @@
 // Runtime costs: the frame loop against a plain virtual loop, routine resumes, scene loading.
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <filesystem>

@@ -2,6 +2,7 @@
 // never crash or leave objects behind.
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/core/asset.h"

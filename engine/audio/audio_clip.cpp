@@ -10,7 +10,9 @@
 #include <thread>
 
 #include "engine/audio/sound_synth.h"
+#include "engine/core/content_error.h"
 #include "engine/core/log.h"
+#include "engine/core/project.h"
 #include "engine/core/runtime.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/file_io.h"
@@ -204,11 +206,21 @@ std::filesystem::path CacheFolder() {
     return data.empty() ? data : data / "sound-cache";
 }
 
-// Null with `error` set when the description cannot be read or synthesised.
+// A description under the content folder is named as the loader names content files.
+std::string ShownName(const std::string& path) {
+    const std::string dir = content::Dir() + "/";
+    return path.compare(0, dir.size(), dir) == 0 ? "content/" + path.substr(dir.size()) : path;
+}
+
+// Null with `error` set (the file, the field, what is wrong) when the description cannot be read
+// or synthesised.
 ClipPtr SynthesizeCached(const std::string& path, std::string* error) {
+    std::vector<LoadError> faults;
+    FieldContext c(ShownName(path), &faults);
     std::string text;
     if (!ReadWholeFile(path, text)) {
-        if (error) *error = "cannot read the file";
+        c.Error("cannot read the file");
+        if (error) *error = JoinErrors(faults);
         return nullptr;
     }
     const uint64_t hash = Fnv1a(text.data(), text.size());
@@ -229,7 +241,10 @@ ClipPtr SynthesizeCached(const std::string& path, std::string* error) {
     if (file.empty() || !ReadCached(file, hash, clip->samples)) {
         if (!file.empty() && std::filesystem::exists(file, ec))
             Log::Warning("Sound cache: " + file.string() + " does not check out; synthesising " + path + " again");
-        if (!SynthesizeSound(text, *clip, error)) return nullptr;
+        if (!SynthesizeSound(text, *clip, c)) {
+            if (error) *error = JoinErrors(faults);
+            return nullptr;
+        }
         if (!file.empty()) CacheWriter::Instance().Write(file, hash, clip);
     }
     kept[hash] = clip;
@@ -260,7 +275,7 @@ ClipPtr LoadAudioClip(const std::string& path, std::string* why) {
             return clip;
         }
         if (why) *why = error;
-        Log::Error("Audio clip load error: " + path + ": " + error);
+        Log::Error("Audio clip load error: " + error);  // the fault names the file
         return MakeSilentClip(path);
     }
     auto clip = std::make_shared<AudioClip>();

@@ -14,6 +14,26 @@ std::optional<std::string> SoundFilePath(std::string_view contentPath) {
     return content::FilePath(s);
 }
 
+bool FieldCodec<ClipPtr>::Decode(ClipPtr& out, const Json& v, FieldContext& c) {
+    if (v.is_null()) {
+        out.reset();
+        return true;
+    }
+    std::optional<std::string> path = v.is_string() ? SoundFilePath(v.get<std::string>()) : std::nullopt;
+    if (!path) {
+        c.Error("expected a content path to a sound");
+        return false;
+    }
+    std::string error;
+    ClipPtr clip = AudioClips::Get(*path, &error);
+    if (!error.empty() && path->size() > 5 && path->compare(path->size() - 5, 5, ".json") == 0) {
+        c.Error("sound description " + error);
+        return false;
+    }
+    out = std::move(clip);
+    return true;
+}
+
 void AudioSource::Fields(FieldList<AudioSource>& f) {
     f.Add("Clip", &AudioSource::Clip);
     f.Add("Volume", &AudioSource::Volume);

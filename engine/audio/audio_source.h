@@ -1,7 +1,9 @@
 #pragma once
 // A scene's sound player: one mixer voice with its clip, volume, pitch, loop and mute. Nothing
 // plays on creation unless PlayOnAwake is set; disabling the component (or its object) stops it.
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/mixer.h"
@@ -13,29 +15,11 @@ namespace tf {
 // A clip field is a content path to a sound: "sounds/click.json" or "sounds/voice.wav".
 std::optional<std::string> SoundFilePath(std::string_view contentPath);
 
+// A recording that cannot be read is logged and plays as silence; a sound description is content
+// like the scene naming it, so a faulty one refuses the scene.
 template <>
 struct FieldCodec<ClipPtr> {
-    static bool Decode(ClipPtr& out, const Json& v, FieldContext& c) {
-        if (v.is_null()) {
-            out.reset();
-            return true;
-        }
-        std::optional<std::string> path = v.is_string() ? SoundFilePath(v.get<std::string>()) : std::nullopt;
-        if (!path) {
-            c.Error("expected a content path to a sound");
-            return false;
-        }
-        // A recording that cannot be read is logged and plays as silence; a sound description is
-        // content like the scene naming it, so a faulty one refuses the scene.
-        std::string error;
-        ClipPtr clip = AudioClips::Get(*path, &error);
-        if (!error.empty() && path->size() > 5 && path->compare(path->size() - 5, 5, ".json") == 0) {
-            c.Error("sound description " + v.get<std::string>() + ": " + error);
-            return false;
-        }
-        out = std::move(clip);
-        return true;
-    }
+    static bool Decode(ClipPtr& out, const Json& v, FieldContext& c);
 };
 
 class AudioSource : public Component {

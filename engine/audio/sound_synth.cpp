@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/content_error.h"
+
 namespace tf {
 namespace {
 
@@ -15,26 +17,28 @@ using nlohmann::json;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kMaxDuration = 60.0;
 
+// A fault and the field it was met in ("layers[1].frequency").
 struct Bad {
+    std::string field;
     std::string what;
 };
 
 void CheckKeys(const json& obj, const std::string& where, std::initializer_list<const char*> known) {
     for (auto it = obj.begin(); it != obj.end(); ++it)
         if (std::none_of(known.begin(), known.end(), [&](const char* k) { return it.key() == k; }))
-            throw Bad{where + it.key() + ": unknown field"};
+            throw Bad{where + it.key(), "unknown field"};
 }
 
 double Number(const json& obj, const std::string& where, const char* key, double fallback, double lo, double hi,
               bool loOpen = false) {
     if (!obj.contains(key)) return fallback;
     const json& v = obj[key];
-    if (!v.is_number()) throw Bad{where + key + ": expected a number"};
+    if (!v.is_number()) throw Bad{where + key, "expected a number"};
     const double d = v.get<double>();
     if (!std::isfinite(d) || d < lo || (loOpen && d <= lo) || d > hi) {
         std::ostringstream s;
-        s << where << key << ": expected a number " << (loOpen ? "above " : "from ") << lo << " to " << hi;
-        throw Bad{s.str()};
+        s << "expected a number " << (loOpen ? "above " : "from ") << lo << " to " << hi;
+        throw Bad{where + key, s.str()};
     }
     return d;
 }
@@ -49,7 +53,7 @@ std::string Text(const json& obj, const std::string& where, const char* key, con
         const std::string s = v.get<std::string>();
         if (std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return s == a; })) return s;
     }
-    throw Bad{where + key + ": expected one of " + list};
+    throw Bad{where + key, "expected one of " + list};
 }
 
 // Small, fast and the same everywhere.
@@ -103,11 +107,11 @@ struct Filter {
 double Sweep(double from, double to, double u) { return from * std::pow(to / from, u); }
 
 void RenderLayer(const json& layer, const std::string& where, double duration, std::vector<float>& mix) {
-    if (!layer.is_object()) throw Bad{where.substr(0, where.size() - 1) + ": expected an object"};
+    if (!layer.is_object()) throw Bad{where.substr(0, where.size() - 1), "expected an object"};
     CheckKeys(layer, where,
               {"source", "color", "seed", "wave", "frequency", "frequency_end", "volume", "delay", "length", "envelope",
                "filter"});
-    if (!layer.contains("source")) throw Bad{where + "source: missing (\"noise\" or \"tone\")"};
+    if (!layer.contains("source")) throw Bad{where + "source", "missing (\"noise\" or \"tone\")"};
     const std::string source = Text(layer, where, "source", "", {"noise", "tone"});
     const double rate = kAudioRate;
     const double nyquist = rate / 2;
@@ -122,25 +126,25 @@ void RenderLayer(const json& layer, const std::string& where, double duration, s
     if (noise) {
         color = Text(layer, where, "color", "white", {"white", "pink", "brown"});
         if (layer.contains("seed")) {
-            if (!layer["seed"].is_number_unsigned()) throw Bad{where + "seed: expected a whole number"};
+            if (!layer["seed"].is_number_unsigned()) throw Bad{where + "seed", "expected a whole number"};
             seed = layer["seed"].get<uint64_t>();
         }
         for (const char* k : {"wave", "frequency", "frequency_end"})
-            if (layer.contains(k)) throw Bad{where + k + ": only tones have it"};
+            if (layer.contains(k)) throw Bad{where + k, "only tones have it"};
     } else {
         wave = Text(layer, where, "wave", "sine", {"sine", "square", "saw", "triangle"});
-        if (!layer.contains("frequency")) throw Bad{where + "frequency: missing"};
+        if (!layer.contains("frequency")) throw Bad{where + "frequency", "missing"};
         f0 = Number(layer, where, "frequency", 440, 0.0, nyquist, true);
         f1 = Number(layer, where, "frequency_end", f0, 0.0, nyquist, true);
         for (const char* k : {"color", "seed"})
-            if (layer.contains(k)) throw Bad{where + k + ": only noise has it"};
+            if (layer.contains(k)) throw Bad{where + k, "only noise has it"};
     }
 
     Envelope env;
     if (layer.contains("envelope")) {
         const json& e = layer["envelope"];
         const std::string w = where + "envelope.";
-        if (!e.is_object()) throw Bad{where + "envelope: expected an object"};
+        if (!e.is_object()) throw Bad{where + "envelope", "expected an object"};
         CheckKeys(e, w, {"attack", "decay", "sustain", "release"});
         env.attack = Number(e, w, "attack", 0, 0, kMaxDuration);
         env.decay = Number(e, w, "decay", 0, 0, kMaxDuration);
@@ -154,11 +158,11 @@ void RenderLayer(const json& layer, const std::string& where, double duration, s
     if (layer.contains("filter")) {
         const json& f = layer["filter"];
         const std::string w = where + "filter.";
-        if (!f.is_object()) throw Bad{where + "filter: expected an object"};
+        if (!f.is_object()) throw Bad{where + "filter", "expected an object"};
         CheckKeys(f, w, {"type", "cutoff", "cutoff_end", "q"});
         const std::string type = Text(f, w, "type", "lowpass", {"lowpass", "highpass", "bandpass"});
         filter.kind = type == "lowpass" ? Filter::Low : type == "highpass" ? Filter::High : Filter::Band;
-        if (!f.contains("cutoff")) throw Bad{w + "cutoff: missing"};
+        if (!f.contains("cutoff")) throw Bad{w + "cutoff", "missing"};
         c0 = Number(f, w, "cutoff", 1000, 0.0, nyquist, true);
         c1 = Number(f, w, "cutoff_end", c0, 0.0, nyquist, true);
         q = Number(f, w, "q", q, 0.05, 30.0);
@@ -206,21 +210,21 @@ void RenderLayer(const json& layer, const std::string& where, double duration, s
 
 }  // namespace
 
-bool SynthesizeSound(const std::string& jsonText, AudioClip& out, std::string* error) {
+bool SynthesizeSound(const std::string& jsonText, AudioClip& out, FieldContext& c) {
     try {
         json doc;
         try {
             doc = json::parse(jsonText);
         } catch (const json::parse_error& e) {
-            throw Bad{std::string("not valid JSON (") + e.what() + ")"};
+            throw Bad{"", std::string("not valid JSON (") + e.what() + ")"};
         }
-        if (!doc.is_object()) throw Bad{"expected an object"};
+        if (!doc.is_object()) throw Bad{"", "expected an object"};
         CheckKeys(doc, "", {"duration", "volume", "layers"});
-        if (!doc.contains("duration")) throw Bad{"duration: missing"};
+        if (!doc.contains("duration")) throw Bad{"duration", "missing"};
         const double duration = Number(doc, "", "duration", 1, 0.0, kMaxDuration, true);
         const double volume = Number(doc, "", "volume", 1.0, 0.0, 4.0);
         if (!doc.contains("layers") || !doc["layers"].is_array() || doc["layers"].empty())
-            throw Bad{"layers: expected a list of at least one layer"};
+            throw Bad{"layers", "expected a list of at least one layer"};
         std::vector<float> mix(static_cast<size_t>(std::llround(duration * kAudioRate)), 0.0f);
         const json& layers = doc["layers"];
         for (size_t i = 0; i < layers.size(); ++i)
@@ -231,22 +235,28 @@ bool SynthesizeSound(const std::string& jsonText, AudioClip& out, std::string* e
         out.samples = std::move(mix);
         return true;
     } catch (const Bad& b) {
-        if (error) *error = b.what;
+        if (b.field.empty()) {
+            c.Error(b.what);
+        } else {
+            auto scope = c.Member(b.field);
+            c.Error(b.what);
+        }
     } catch (const json::exception& e) {
-        if (error) *error = e.what();
+        c.Error(e.what());
     }
     return false;
 }
 
-bool SynthesizeSoundFile(const std::string& path, AudioClip& out, std::string* error) {
+bool SynthesizeSoundFile(const std::string& path, AudioClip& out, std::vector<LoadError>* errors) {
+    FieldContext c(path, errors);
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        if (error) *error = "cannot read the file";
+        c.Error("cannot read the file");
         return false;
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    return SynthesizeSound(ss.str(), out, error);
+    return SynthesizeSound(ss.str(), out, c);
 }
 
 }  // namespace tf

@@ -17,8 +17,10 @@
 // "highpass" or "bandpass"; cutoff, cutoff_end, q). The sum is scaled by volume and clipped.
 // Synthesis is deterministic: the same description always gives the same samples.
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/core/content_error.h"
 
 namespace tf {
 
@@ -26,8 +28,9 @@ namespace tf {
 // on disk by an older synthesizer are then made again.
 inline constexpr int kSoundSynthVersion = 1;
 
-// error names the field at fault ("layers[1].frequency: expected a number above 0").
-bool SynthesizeSound(const std::string& jsonText, AudioClip& out, std::string* error);
-bool SynthesizeSoundFile(const std::string& path, AudioClip& out, std::string* error);
+// Faults go through `c`, which names the description's file, under the field at fault
+// ("layers[1].frequency: expected a number above 0 to 24000").
+bool SynthesizeSound(const std::string& jsonText, AudioClip& out, FieldContext& c);
+bool SynthesizeSoundFile(const std::string& path, AudioClip& out, std::vector<LoadError>* errors);
 
 }  // namespace tf

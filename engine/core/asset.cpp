@@ -1,5 +1,7 @@
 #include "engine/core/asset.h"
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 #include <unordered_map>
 
@@ -23,8 +25,13 @@ Database& Db() {
 }
 }  // namespace
 
+Template::Template(std::string path, Json root)
+    : _path(std::move(path)), _root(std::make_unique<const Json>(std::move(root))) {}
+Template::~Template() = default;
+
 std::string Template::name() const {
-    if (_root.is_object() && _root.contains("name") && _root["name"].is_string()) return _root["name"].get<std::string>();
+    const Json& root = *_root;
+    if (root.is_object() && root.contains("name") && root["name"].is_string()) return root["name"].get<std::string>();
     const size_t slash = _path.rfind('/');
     return slash == std::string::npos ? _path : _path.substr(slash + 1);
 }
@@ -121,9 +128,7 @@ void AssetDatabase::Clear() {
 
 void AssetDatabase::Own(std::unique_ptr<DataAsset> asset) { Db().made.push_back(std::move(asset)); }
 
-void AssetDatabase::LogErrors(const std::vector<LoadError>& errors) {
-    for (auto& e : errors) Log::Error(e.ToString());
-}
+void AssetDatabase::LogErrors(const std::vector<LoadError>& errors) { tf::LogErrors(errors); }
 
 const Template* Resources::LoadTemplate(const std::string& resourcePath) {
     return AssetDatabase::LoadTemplate("resources/" + resourcePath);

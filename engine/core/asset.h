@@ -33,14 +33,17 @@ private:
 // A parsed object template ("templates/hazards/Stalactite"), instanced with Instantiate.
 class Template {
 public:
-    Template(std::string path, Json root) : _path(std::move(path)), _root(std::move(root)) {}
+    Template(std::string path, Json root);
+    ~Template();
+    Template(const Template&) = delete;
+    Template& operator=(const Template&) = delete;
     const std::string& path() const { return _path; }
-    const Json& root() const { return _root; }
+    const Json& root() const { return *_root; }
     std::string name() const;
 
 private:
     std::string _path;
-    Json _root;
+    std::unique_ptr<const Json> _root;  // held apart so that this header needs no JSON library
 };
 
 class AssetDatabase {

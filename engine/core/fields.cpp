@@ -1,6 +1,10 @@
 #include "engine/core/fields.h"
 
+#include <nlohmann/json.hpp>
+
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <typeindex>
 #include <utility>
@@ -23,6 +27,112 @@ LayerMask LayerMask::GetMask(std::initializer_list<std::string> names) {
 }
 
 namespace detail {
+
+// A JSON number as a finite float or double within +-max.
+template <class T>
+bool FiniteNumber(const Json& v, T* out, double max = static_cast<double>(std::numeric_limits<T>::max())) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    if (!(d >= -max && d <= max)) return false;
+    *out = static_cast<T>(d);
+    return true;
+}
+constexpr const char* kOutOfRange = "number out of range (not finite as a float)";
+
+bool IsNull(const Json& v) { return v.is_null(); }
+bool IsArray(const Json& v) { return v.is_array(); }
+bool IsObject(const Json& v) { return v.is_object(); }
+size_t Size(const Json& v) { return v.size(); }
+const Json& At(const Json& array, size_t i) { return array[i]; }
+
+Whole DecodeWhole(const Json& v, int64_t* s, uint64_t* u, double* d) {
+    if (v.is_number_unsigned()) {
+        *u = v.get<uint64_t>();
+        return Whole::Unsigned;
+    }
+    if (v.is_number_integer()) {
+        *s = v.get<int64_t>();
+        return Whole::Signed;
+    }
+    // Whole numbers written with a fraction ("3.0"), within the range a cast can hold.
+    if (v.is_number_float() && std::fabs(v.get<double>()) < 9.2e18 &&
+        v.get<double>() == static_cast<double>(static_cast<int64_t>(v.get<double>()))) {
+        *d = v.get<double>();
+        return Whole::Fraction;
+    }
+    return Whole::None;
+}
+
+bool DecodeNumber(const Json& v, FieldContext& c, double max, double* out) {
+    if (!v.is_number()) {
+        c.Error("expected a number");
+        return false;
+    }
+    if (!FiniteNumber(v, out, max)) {
+        c.Error(kOutOfRange);
+        return false;
+    }
+    return true;
+}
+
+bool DecodeEnum(const Json& v, FieldContext& c, const std::vector<std::pair<std::string, int64_t>>& names,
+                int64_t* out) {
+    if (v.is_string()) {
+        for (auto& [n, e] : names) {
+            if (n == v.get<std::string>()) {
+                *out = e;
+                return true;
+            }
+        }
+        std::string list;
+        for (auto& [n, e] : names) list += (list.empty() ? "" : ", ") + n;
+        c.Error("unknown value \"" + v.get<std::string>() + "\" (expected one of: " + list + ")");
+        return false;
+    }
+    if (v.is_number_integer()) {
+        const auto n = v.get<int64_t>();
+        if (!names.empty()) {
+            bool known = false;
+            for (auto& [nm, e] : names) known |= e == n;
+            if (!known) {
+                c.Error("no value numbered " + std::to_string(n));
+                return false;
+            }
+        }
+        *out = n;
+        return true;
+    }
+    c.Error("expected a name or a number");
+    return false;
+}
+
+bool DecodeFloats(float* out, int n, const Json& v, FieldContext& c, int minCount, const char* what) {
+    if (v.is_number() && minCount <= 1) {
+        float f = 0;
+        if (!FiniteNumber(v, &f)) {
+            c.Error(kOutOfRange);
+            return false;
+        }
+        for (int i = 0; i < n; ++i) out[i] = f;
+        return true;
+    }
+    if (!v.is_array() || static_cast<int>(v.size()) < minCount || static_cast<int>(v.size()) > n) {
+        c.Error(std::string("expected ") + what);
+        return false;
+    }
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (!v[i].is_number()) {
+            c.Error(std::string("expected ") + what);
+            return false;
+        }
+        if (!FiniteNumber(v[i], &out[i])) {
+            auto s = c.Index(i);
+            c.Error(kOutOfRange);
+            return false;
+        }
+    }
+    return true;
+}
 
 std::string_view JsonKind(const Json& v) {
     switch (v.type()) {
@@ -73,6 +183,45 @@ bool DecodeRefString(const Json& v, FieldContext& c, std::string* ref) {
 
 }  // namespace detail
 
+bool FieldCodec<bool>::Decode(bool& out, const Json& v, FieldContext& c) {
+    if (!v.is_boolean()) {
+        c.Error("expected true or false");
+        return false;
+    }
+    out = v.get<bool>();
+    return true;
+}
+
+bool FieldCodec<std::string>::Decode(std::string& out, const Json& v, FieldContext& c) {
+    if (!v.is_string()) {
+        c.Error("expected a string");
+        return false;
+    }
+    out = v.get<std::string>();
+    return true;
+}
+
+bool FieldCodec<Vec2>::Decode(Vec2& out, const Json& v, FieldContext& c) {
+    float f[2] = {0, 0};
+    if (!detail::DecodeFloats(f, 2, v, c, 2, "[x, y]")) return false;
+    out = {f[0], f[1]};
+    return true;
+}
+
+bool FieldCodec<Vec3>::Decode(Vec3& out, const Json& v, FieldContext& c) {
+    float f[3] = {0, 0, 0};
+    if (!detail::DecodeFloats(f, 3, v, c, 2, "[x, y] or [x, y, z]")) return false;
+    out = {f[0], f[1], f[2]};
+    return true;
+}
+
+bool FieldCodec<Vec4>::Decode(Vec4& out, const Json& v, FieldContext& c) {
+    float f[4] = {0, 0, 0, 0};
+    if (!detail::DecodeFloats(f, 4, v, c, 4, "[x, y, z, w]")) return false;
+    out = {f[0], f[1], f[2], f[3]};
+    return true;
+}
+
 bool FieldCodec<Quat>::Decode(Quat& out, const Json& v, FieldContext& c) {
     if (v.is_number()) {
         float z = 0;
@@ -122,7 +271,7 @@ bool FieldCodec<Color>::Decode(Color& out, const Json& v, FieldContext& c) {
         return false;
     }
     float f[4] = {1, 1, 1, 1};
-    if (!detail::DecodeFloats<4>(f, v, c, 3, "a colour [r, g, b] or [r, g, b, a]")) return false;
+    if (!detail::DecodeFloats(f, 4, v, c, 3, "a colour [r, g, b] or [r, g, b, a]")) return false;
     out = {f[0], f[1], f[2], f[3]};
     return true;
 }

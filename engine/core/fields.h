@@ -7,7 +7,6 @@
 //   }
 //
 // and the content loader fills them from JSON, reporting every fault with its file and field path.
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -18,8 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
+#include "engine/core/content_error.h"
 #include "engine/core/curve.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
@@ -35,15 +35,6 @@ class Template;
 
 using Json = nlohmann::json;
 
-struct LoadError {
-    std::string file;
-    std::string path;
-    std::string message;
-    std::string ToString() const { return path.empty() ? file + ": " + message : file + " " + path + ": " + message; }
-};
-
-class FieldContext;
-
 // Where references to objects in the same file wait until every object of the file exists.
 class RefSink {
 public:
@@ -58,42 +49,6 @@ public:
     virtual size_t Mark() const { return 0; }
     virtual void Hold(const void* /*slot*/, size_t /*from*/) {}
     virtual void Drop(size_t /*from*/) {}
-};
-
-class FieldContext {
-public:
-    FieldContext(std::string file_, std::vector<LoadError>* errors_, RefSink* refs_ = nullptr)
-        : file(std::move(file_)), errors(errors_), refs(refs_) {}
-
-    std::string file;  // as shown in messages: content/scenes/Demo.json
-    std::string path;  // objects[3].components[1].Force
-    std::vector<LoadError>* errors;
-    RefSink* refs;
-
-    void Error(const std::string& message) const { errors->push_back({file, path, message}); }
-
-    class Scoped {
-    public:
-        Scoped(std::string& p, size_t len) : _p(p), _len(len) {}
-        ~Scoped() { _p.resize(_len); }
-        Scoped(const Scoped&) = delete;
-        Scoped& operator=(const Scoped&) = delete;
-
-    private:
-        std::string& _p;
-        size_t _len;
-    };
-    [[nodiscard]] Scoped Member(std::string_view name) {
-        const size_t len = path.size();
-        if (!path.empty()) path += '.';
-        path += name;
-        return Scoped(path, len);
-    }
-    [[nodiscard]] Scoped Index(size_t i) {
-        const size_t len = path.size();
-        path += '[' + std::to_string(i) + ']';
-        return Scoped(path, len);
-    }
 };
 
 // Names for enum fields, given once per enum type (inside namespace tf):
@@ -186,171 +141,92 @@ public:
 };
 
 // ---- codecs ----
+// The codecs below ask JSON through the out-of-line queries of detail, so this header needs only
+// the JSON forward declarations: the full library is compiled in fields.cpp and in the files that
+// read JSON themselves (custom field decoders), not in every component header.
+
+namespace detail {
+bool IsNull(const Json& v);
+bool IsArray(const Json& v);
+bool IsObject(const Json& v);
+size_t Size(const Json& v);
+const Json& At(const Json& array, size_t i);
+// A whole number: signed, unsigned, or written with a zero fraction ("3.0") within int64 range.
+enum class Whole { None, Signed, Unsigned, Fraction };
+Whole DecodeWhole(const Json& v, int64_t* s, uint64_t* u, double* d);
+// A finite number within +-max, or an error in `c`.
+bool DecodeNumber(const Json& v, FieldContext& c, double max, double* out);
+bool DecodeEnum(const Json& v, FieldContext& c, const std::vector<std::pair<std::string, int64_t>>& names,
+                int64_t* out);
+// N floats as [a, b, ...] with at least minCount of them, or one number for all when minCount <= 1.
+bool DecodeFloats(float* out, int n, const Json& v, FieldContext& c, int minCount, const char* what);
+}  // namespace detail
 
 template <>
 struct FieldCodec<bool> {
-    static bool Decode(bool& out, const Json& v, FieldContext& c) {
-        if (!v.is_boolean()) {
-            c.Error("expected true or false");
-            return false;
-        }
-        out = v.get<bool>();
-        return true;
-    }
+    static bool Decode(bool& out, const Json& v, FieldContext& c);
 };
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static bool Decode(T& out, const Json& v, FieldContext& c) {
-        if (v.is_number_integer() || v.is_number_unsigned()) {
-            out = v.get<T>();
-            return true;
-        }
-        // Whole numbers written with a fraction ("3.0"), within the range a cast can hold.
-        if (v.is_number_float() && std::fabs(v.get<double>()) < 9.2e18 &&
-            v.get<double>() == static_cast<double>(static_cast<int64_t>(v.get<double>()))) {
-            out = static_cast<T>(v.get<double>());
-            return true;
+        int64_t s = 0;
+        uint64_t u = 0;
+        double d = 0;
+        switch (detail::DecodeWhole(v, &s, &u, &d)) {
+            case detail::Whole::Signed: out = static_cast<T>(s); return true;
+            case detail::Whole::Unsigned: out = static_cast<T>(u); return true;
+            case detail::Whole::Fraction: out = static_cast<T>(d); return true;
+            case detail::Whole::None: break;
         }
         c.Error("expected an integer");
         return false;
     }
 };
 
-namespace detail {
-// A JSON number as a finite float or double: a value beyond the type's range would become
-// infinite (and a physics body at an infinite position takes the physics library down).
-template <class T>
-bool FiniteNumber(const Json& v, T* out) {
-    if (!v.is_number()) return false;
-    const double d = v.get<double>();
-    if (!(d >= -static_cast<double>(std::numeric_limits<T>::max()) &&
-          d <= static_cast<double>(std::numeric_limits<T>::max())))
-        return false;
-    *out = static_cast<T>(d);
-    return true;
-}
-inline constexpr const char* kOutOfRange = "number out of range (not finite as a float)";
-}  // namespace detail
-
+// A number beyond the type's range would become infinite (and a physics body at an infinite
+// position takes the physics library down).
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static bool Decode(T& out, const Json& v, FieldContext& c) {
-        if (!v.is_number()) {
-            c.Error("expected a number");
-            return false;
-        }
-        if (!detail::FiniteNumber(v, &out)) {
-            c.Error(detail::kOutOfRange);
-            return false;
-        }
+        double d = 0;
+        if (!detail::DecodeNumber(v, c, static_cast<double>(std::numeric_limits<T>::max()), &d)) return false;
+        out = static_cast<T>(d);
         return true;
     }
 };
 
 template <>
 struct FieldCodec<std::string> {
-    static bool Decode(std::string& out, const Json& v, FieldContext& c) {
-        if (!v.is_string()) {
-            c.Error("expected a string");
-            return false;
-        }
-        out = v.get<std::string>();
-        return true;
-    }
+    static bool Decode(std::string& out, const Json& v, FieldContext& c);
 };
 
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static bool Decode(E& out, const Json& v, FieldContext& c) {
-        const auto& names = EnumNames<E>::Get();
-        if (v.is_string()) {
-            for (auto& [n, e] : names) {
-                if (n == v.get<std::string>()) {
-                    out = e;
-                    return true;
-                }
-            }
-            std::string list;
-            for (auto& [n, e] : names) list += (list.empty() ? "" : ", ") + n;
-            c.Error("unknown value \"" + v.get<std::string>() + "\" (expected one of: " + list + ")");
-            return false;
-        }
-        if (v.is_number_integer()) {
-            const auto n = v.get<int64_t>();
-            if (!names.empty()) {
-                bool known = false;
-                for (auto& [nm, e] : names) known |= static_cast<int64_t>(e) == n;
-                if (!known) {
-                    c.Error("no value numbered " + std::to_string(n));
-                    return false;
-                }
-            }
-            out = static_cast<E>(n);
-            return true;
-        }
-        c.Error("expected a name or a number");
-        return false;
-    }
-};
-
-namespace detail {
-template <int N>
-bool DecodeFloats(float* out, const Json& v, FieldContext& c, int minCount, const char* what) {
-    if (v.is_number() && minCount <= 1) {
-        float f = 0;
-        if (!FiniteNumber(v, &f)) {
-            c.Error(kOutOfRange);
-            return false;
-        }
-        for (int i = 0; i < N; ++i) out[i] = f;
+        static const std::vector<std::pair<std::string, int64_t>> names = [] {
+            std::vector<std::pair<std::string, int64_t>> n;
+            for (auto& [name, e] : EnumNames<E>::Get()) n.emplace_back(name, static_cast<int64_t>(e));
+            return n;
+        }();
+        int64_t n = 0;
+        if (!detail::DecodeEnum(v, c, names, &n)) return false;
+        out = static_cast<E>(n);
         return true;
     }
-    if (!v.is_array() || static_cast<int>(v.size()) < minCount || static_cast<int>(v.size()) > N) {
-        c.Error(std::string("expected ") + what);
-        return false;
-    }
-    for (size_t i = 0; i < v.size(); ++i) {
-        if (!v[i].is_number()) {
-            c.Error(std::string("expected ") + what);
-            return false;
-        }
-        if (!FiniteNumber(v[i], &out[i])) {
-            auto s = c.Index(i);
-            c.Error(kOutOfRange);
-            return false;
-        }
-    }
-    return true;
-}
-}  // namespace detail
+};
 
 template <>
 struct FieldCodec<Vec2> {
-    static bool Decode(Vec2& out, const Json& v, FieldContext& c) {
-        float f[2] = {0, 0};
-        if (!detail::DecodeFloats<2>(f, v, c, 2, "[x, y]")) return false;
-        out = {f[0], f[1]};
-        return true;
-    }
+    static bool Decode(Vec2& out, const Json& v, FieldContext& c);
 };
 template <>
 struct FieldCodec<Vec3> {
-    static bool Decode(Vec3& out, const Json& v, FieldContext& c) {
-        float f[3] = {0, 0, 0};
-        if (!detail::DecodeFloats<3>(f, v, c, 2, "[x, y] or [x, y, z]")) return false;
-        out = {f[0], f[1], f[2]};
-        return true;
-    }
+    static bool Decode(Vec3& out, const Json& v, FieldContext& c);
 };
 template <>
 struct FieldCodec<Vec4> {
-    static bool Decode(Vec4& out, const Json& v, FieldContext& c) {
-        float f[4] = {0, 0, 0, 0};
-        if (!detail::DecodeFloats<4>(f, v, c, 4, "[x, y, z, w]")) return false;
-        out = {f[0], f[1], f[2], f[3]};
-        return true;
-    }
+    static bool Decode(Vec4& out, const Json& v, FieldContext& c);
 };
 // Rotations are written as Euler degrees [x, y, z], or one number for z.
 template <>
@@ -424,16 +300,16 @@ struct FieldCodec<const Template*> {
 template <class T>
 struct FieldCodec<std::vector<T>> {
     static bool Decode(std::vector<T>& out, const Json& v, FieldContext& c) {
-        if (!v.is_array()) {
+        if (!detail::IsArray(v)) {
             c.Error("expected an array");
             return false;
         }
         const size_t mark = c.refs ? c.refs->Mark() : 0;
-        std::vector<T> items(v.size());
+        std::vector<T> items(detail::Size(v));
         bool ok = true;
-        for (size_t i = 0; i < v.size(); ++i) {
+        for (size_t i = 0; i < items.size(); ++i) {
             auto scope = c.Index(i);
-            ok &= FieldCodec<T>::Decode(items[i], v[i], c);
+            ok &= FieldCodec<T>::Decode(items[i], detail::At(v, i), c);
         }
         if (!ok) {
             if (c.refs) c.refs->Drop(mark);
@@ -513,7 +389,7 @@ struct FieldCodec<T, std::enable_if_t<detail::HasFields<T> && !std::is_base_of_v
         return info;
     }
     static bool Decode(T& out, const Json& v, FieldContext& c) {
-        if (!v.is_object()) {
+        if (!detail::IsObject(v)) {
             c.Error("expected an object");
             return false;
         }

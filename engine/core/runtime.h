@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/content_error.h"
 #include "engine/core/cycle_clock.h"
 #include "engine/core/event.h"
-#include "engine/core/fields.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene.h"

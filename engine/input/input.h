@@ -60,7 +60,7 @@ class InputSession {
 public:
     // --input FILE: the script's holds and taps are added to the live devices.
     // --replay FILE: the recording alone drives the controls; live devices are not listened to.
-    // Both return false with the message for the command line ("<file>:<line>: <what>").
+    // Both return false with the message for the command line ("<file>:<line> <field>: <what>").
     static bool PlayScript(const std::string& path, std::string* error);
     // A recording made on another scene than `expected.scene` is refused; one made by another
     // version of the game plays with a warning (it may not follow the same path).

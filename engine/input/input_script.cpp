@@ -10,6 +10,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "engine/core/content_error.h"
 #include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
@@ -96,8 +97,13 @@ std::vector<int> EventLines(const std::string& text, int* eventsLine) {
     return lines;
 }
 
+// A fault met at a line, in the event itself (no field) or in one of its fields.
 struct Failure {
+    Failure(int line_, std::string what_) : line(line_), what(std::move(what_)) {}
+    Failure(int line_, std::string field_, std::string what_)
+        : line(line_), field(std::move(field_)), what(std::move(what_)) {}
     int line;
+    std::string field;
     std::string what;
 };
 
@@ -112,18 +118,18 @@ Vec2 PointOf(const json& v, int line, const char* key) {
     constexpr double kMax = std::numeric_limits<float>::max();
     auto finite = [&](const json& x) { return x.is_number() && std::fabs(x.get<double>()) <= kMax; };
     if (!v.is_array() || v.size() != 2 || !finite(v[0]) || !finite(v[1]))
-        throw Failure{line, std::string("\"") + key + "\": expected [x, y] in reference pixels"};
+        throw Failure{line, key, "expected [x, y] in reference pixels"};
     return {v[0].get<float>(), v[1].get<float>()};
 }
 
 double NonNegative(const json& v, int line, const char* key, bool integer) {
     if (integer ? !v.is_number_integer() : !v.is_number())
-        throw Failure{line, std::string("\"") + key + "\": expected " +
+        throw Failure{line, key, std::string("expected ") +
                                 (integer ? "a whole number of frames" : "a number of seconds")};
     const double d = v.get<double>();
-    if (d < 0 || !std::isfinite(d)) throw Failure{line, std::string("\"") + key + "\": must not be negative"};
+    if (d < 0 || !std::isfinite(d)) throw Failure{line, key, "must not be negative"};
     // Far beyond any run, and small enough that frame sums cannot overflow.
-    if (d > 1e15) throw Failure{line, std::string("\"") + key + "\": too large"};
+    if (d > 1e15) throw Failure{line, key, "too large"};
     return d;
 }
 
@@ -133,7 +139,7 @@ void ParseEvent(const json& e, int line, InputScript& out) {
     for (auto it = e.begin(); it != e.end(); ++it)
         if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }) ==
             std::end(known))
-            throw Failure{line, "unknown key \"" + it.key() + "\""};
+            throw Failure{line, it.key(), "unknown key"};
 
     ScriptMoment start;
     if (e.contains("frame") == e.contains("time"))
@@ -153,12 +159,12 @@ void ParseEvent(const json& e, int line, InputScript& out) {
             if (start.inSeconds) {
                 end.seconds = start.seconds + s;
             } else {
-                throw Failure{line, "\"seconds\" needs a start in \"time\""};
+                throw Failure{line, "seconds", "needs a start in \"time\""};
             }
         } else {
             const auto n = e.contains("frames") ? static_cast<int64_t>(NonNegative(e["frames"], line, "frames", true))
                                                 : defaultFrames;
-            if (start.inSeconds) throw Failure{line, "\"frames\" needs a start in \"frame\""};
+            if (start.inSeconds) throw Failure{line, "frames", "needs a start in \"frame\""};
             end.frame = start.frame + n;
         }
         return end;
@@ -177,16 +183,16 @@ void ParseEvent(const json& e, int line, InputScript& out) {
             names.push_back(h.get<std::string>());
         } else if (h.is_array() && !h.empty()) {
             for (const auto& n : h) {
-                if (!n.is_string()) throw Failure{line, "\"hold\": expected control names"};
+                if (!n.is_string()) throw Failure{line, "hold", "expected control names"};
                 names.push_back(n.get<std::string>());
             }
         } else {
-            throw Failure{line, "\"hold\": expected \"Left\", \"Right\", \"Back\" or a list of them"};
+            throw Failure{line, "hold", "expected \"Left\", \"Right\", \"Back\" or a list of them"};
         }
         const ScriptMoment end = endOf(0);
         for (const auto& n : names) {
             auto c = ControlOf(n);
-            if (!c) throw Failure{line, "\"hold\": unknown control \"" + n + "\" (expected Left, Right or Back)"};
+            if (!c) throw Failure{line, "hold", "unknown control \"" + n + "\" (expected Left, Right or Back)"};
             out.holds.push_back({*c, start, end});
         }
         return;
@@ -194,7 +200,7 @@ void ParseEvent(const json& e, int line, InputScript& out) {
 
     // Scripted fingers get ids of their own unless the script names one.
     const int64_t id = e.contains("id") ? [&] {
-        if (!e["id"].is_number_integer()) throw Failure{line, "\"id\": expected a whole number"};
+        if (!e["id"].is_number_integer()) throw Failure{line, "id", "expected a whole number"};
         return e["id"].get<int64_t>();
     }()
                                         : static_cast<int64_t>(1000000 + out.pointers.size());
@@ -205,14 +211,14 @@ void ParseEvent(const json& e, int line, InputScript& out) {
         if (p == "press") phase = PointerPhase::Press;
         else if (p == "move") phase = PointerPhase::Move;
         else if (p == "release") phase = PointerPhase::Release;
-        else throw Failure{line, "\"pointer\": expected \"press\", \"move\" or \"release\""};
+        else throw Failure{line, "pointer", "expected \"press\", \"move\" or \"release\""};
         if (!e.contains("at")) throw Failure{line, "a pointer event needs \"at\""};
         if (!e.contains("id")) throw Failure{line, "a pointer event needs \"id\""};
         if (e.contains("frames") || e.contains("seconds")) throw Failure{line, "a pointer event has no length"};
         out.pointers.push_back({start, phase, id, PointOf(e["at"], line, "at")});
         return;
     }
-    if (e.contains("at")) throw Failure{line, "\"at\" belongs to pointer events"};
+    if (e.contains("at")) throw Failure{line, "at", "belongs to pointer events"};
     const bool tap = e.contains("tap");
     if (tap && (e.contains("frames") || e.contains("seconds")))
         throw Failure{line, "a tap lasts one frame; use \"press\" for longer"};
@@ -234,9 +240,20 @@ void ParseEvent(const json& e, int line, InputScript& out) {
 
 InputScriptLoad ParseInputScript(const std::string& text, const std::string& fileName) {
     InputScriptLoad result;
-    auto fail = [&](int line, const std::string& what) {
+    std::vector<LoadError> faults;
+    FieldContext c(fileName, &faults);
+    // A script stops at its first fault, named by line and field like every content fault.
+    auto fail = [&](int line, const std::string& field, const std::string& what) {
+        c.line = line;
+        if (field.empty()) {
+            c.Error(what);
+        } else {
+            auto scope = c.Member(field);
+            c.Error(what);
+        }
+        result.fault = faults.back();
+        result.error = result.fault.ToString();
         result.line = line;
-        result.error = fileName + ":" + std::to_string(line) + ": " + what;
         return result;
     };
     json doc;
@@ -244,7 +261,7 @@ InputScriptLoad ParseInputScript(const std::string& text, const std::string& fil
         doc = json::parse(text);
     } catch (const json::parse_error& e) {
         // e.byte is one past the character at fault
-        return fail(LineAt(text, e.byte > 0 ? e.byte - 1 : 0), "not valid JSON");
+        return fail(LineAt(text, e.byte > 0 ? e.byte - 1 : 0), "", "not valid JSON");
     } catch (const json::exception&) {
         // A number beyond the range of a double: name the field it stands in.
         JsonTextFault fault;
@@ -253,31 +270,32 @@ InputScriptLoad ParseInputScript(const std::string& text, const std::string& fil
         const std::vector<int> lines = EventLines(text, &line);
         size_t index = 0;
         if (std::sscanf(fault.path.c_str(), "events[%zu]", &index) == 1 && index < lines.size()) line = lines[index];
-        return fail(line, "\"" + fault.path + "\": number out of range");
+        return fail(line, fault.path, "number out of range");
     }
-    if (!doc.is_object()) return fail(1, "expected an object with \"events\"");
+    if (!doc.is_object()) return fail(1, "", "expected an object with \"events\"");
     InputScript script;
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         if (it.key() == "scene" || it.key() == "version") {
-            if (!it->is_string()) return fail(1, "\"" + it.key() + "\": expected a string");
+            if (!it->is_string()) return fail(1, it.key(), "expected a string");
             (it.key() == "scene" ? script.origin.scene : script.origin.version) = it->get<std::string>();
         } else if (it.key() != "events" && it.key() != "frames") {
-            return fail(1, "unknown key \"" + it.key() + "\"");
+            return fail(1, it.key(), "unknown key");
         }
     }
     int eventsLine = 1;
     const std::vector<int> lines = EventLines(text, &eventsLine);
     if (!doc.contains("events") || !doc["events"].is_array())
-        return fail(eventsLine, "expected \"events\": [ ... ]");
+        return fail(eventsLine, "events", "expected \"events\": [ ... ]");
     const json& events = doc["events"];
     for (size_t i = 0; i < events.size(); ++i) {
         const int line = i < lines.size() ? lines[i] : eventsLine;
+        const std::string event = "events[" + std::to_string(i) + "]";
         try {
             ParseEvent(events[i], line, script);
         } catch (const Failure& f) {
-            return fail(f.line, f.what);
+            return fail(f.line, f.field.empty() ? event : event + "." + f.field, f.what);
         } catch (const json::exception& e) {
-            return fail(line, e.what());
+            return fail(line, event, e.what());
         }
     }
     result.script = std::move(script);
@@ -288,7 +306,8 @@ InputScriptLoad LoadInputScript(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         InputScriptLoad r;
-        r.error = path + ": cannot read the file";
+        r.fault = {path, "", "cannot read the file"};
+        r.error = r.fault.ToString();
         return r;
     }
     std::stringstream ss;

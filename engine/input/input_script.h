@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/content_error.h"
 #include "engine/core/math.h"
 #include "engine/input/input_state.h"
 
@@ -69,10 +70,13 @@ struct InputScript {
     std::vector<ScriptPointer> pointers;  // in file order; played in order of their moments
 };
 
+// A script that cannot be played stops at its first fault, reported like every content fault:
+// the file, the line, the field ("fly.json:3 events[1].hold: unknown control \"Up\" ...").
 struct InputScriptLoad {
     std::optional<InputScript> script;
-    std::string error;  // "<file>:<line>: <what>" when script is empty
-    int line = 0;
+    LoadError fault;    // when script is empty
+    std::string error;  // the fault as printed
+    int line = 0;       // the fault's line (0 when the file could not be read)
 };
 
 InputScriptLoad ParseInputScript(const std::string& text, const std::string& fileName);

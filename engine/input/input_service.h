@@ -17,7 +17,7 @@ public:
 
 // What the command line asks of input: --input FILE, --replay FILE, --record FILE, and live
 // devices in window runs. Installs the service once per runtime; a bad script fails with
-// "<file>:<line>: <what>" (the run then exits with status 2). Registered as a run setup, so
+// "<file>:<line> <field>: <what>" (the run then exits with status 2). Registered as a run setup, so
 // RunApp calls it; tools that drive a Runtime themselves may call it directly.
 bool SetUpInputForRun(const AppOptions& options, Runtime& rt, std::string* error);
 

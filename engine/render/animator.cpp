@@ -1,5 +1,6 @@
 #include "engine/render/animator.h"
 
+#include <nlohmann/json.hpp>
 #include <unordered_map>
 
 #include "engine/core/gameobject.h"

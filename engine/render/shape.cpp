@@ -4,7 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "engine/core/log.h"
+#include "engine/core/content_error.h"
 
 namespace tf {
 namespace {
@@ -18,9 +18,11 @@ bool ParsePoint(const json& v, Vec2& out) {
 }
 
 struct Ctx {
-    const std::string& path;
-    std::vector<std::string>& errors;
-    void Error(const std::string& field, const std::string& what) { errors.push_back(path + ": " + field + ": " + what); }
+    FieldContext& c;
+    void Error(const std::string& field, const std::string& what) {
+        auto scope = c.Member(field);
+        c.Error(what);
+    }
 };
 
 ColorMesh& Layer(VectorShape& shape, BlendMode blend) {
@@ -81,9 +83,9 @@ bool ParseColor(const json& v, Color& out) {
     return false;
 }
 
-bool ParseVectorShape(const json& doc, const std::string& path, VectorShape& out, std::vector<std::string>& errors) {
-    Ctx ctx{path, errors};
-    size_t before = errors.size();
+bool ParseVectorShape(const json& doc, FieldContext& c, VectorShape& out) {
+    Ctx ctx{c};
+    const size_t before = c.errors->size();
     VectorShape shape;
     if (!doc.is_object() || !doc.contains("parts") || !doc["parts"].is_array()) {
         ctx.Error("parts", "expected a list of parts");
@@ -210,7 +212,7 @@ bool ParseVectorShape(const json& doc, const std::string& path, VectorShape& out
             anyPoint = true;
         }
     }
-    if (errors.size() != before) return false;
+    if (c.errors->size() != before) return false;
     if (shape.layers.empty()) {
         ctx.Error("parts", "no parts");
         return false;
@@ -239,20 +241,19 @@ VectorShape MakePlaceholderShape() {
 }
 
 VectorShape LoadVectorShape(const std::string& path) {
+    std::vector<LoadError> errors;
+    FieldContext c(path, &errors);
+    VectorShape shape;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        Log::Error(path + ": cannot open shape file");
-        return MakePlaceholderShape();
+        c.Error("cannot open shape file");
+    } else {
+        json doc = json::parse(in, nullptr, false);
+        if (doc.is_discarded()) c.Error("not valid JSON");
+        else ParseVectorShape(doc, c, shape);
     }
-    json doc = json::parse(in, nullptr, false);
-    if (doc.is_discarded()) {
-        Log::Error(path + ": not valid JSON");
-        return MakePlaceholderShape();
-    }
-    std::vector<std::string> errors;
-    VectorShape shape;
-    if (!ParseVectorShape(doc, path, shape, errors)) {
-        for (const auto& e : errors) Log::Error(e);
+    if (!errors.empty()) {
+        LogErrors(errors);
         return MakePlaceholderShape();
     }
     return shape;

@@ -15,6 +15,8 @@
 
 namespace tf {
 
+class FieldContext;
+
 struct VectorShape {
     std::vector<ColorMesh> layers;  // in draw order; glow layers are additive
     Vec2 boundsMin{0}, boundsMax{0};
@@ -22,10 +24,9 @@ struct VectorShape {
     size_t TriangleCount() const;
 };
 
-// Parses a shape; every problem is appended as "<path>: <field>: <what>" and the shape is refused
-// (false) when there is any.
-bool ParseVectorShape(const nlohmann::json& doc, const std::string& path, VectorShape& out,
-                      std::vector<std::string>& errors);
+// Parses a shape; every problem is reported through `c` (the shape file, the field under it) and
+// the shape is refused (false) when there is any.
+bool ParseVectorShape(const nlohmann::json& doc, FieldContext& c, VectorShape& out);
 // Reads and parses a file; problems are logged and answered with the placeholder.
 VectorShape LoadVectorShape(const std::string& path);
 // A magenta square with a cross: stands where art failed to load.

@@ -1,6 +1,7 @@
 #include "game/lander/lander.h"
 
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/gameobject.h"
 #include "engine/core/log.h"

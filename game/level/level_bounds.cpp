@@ -1,6 +1,7 @@
 #include "game/level/level_bounds.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/registry.h"
 #include "engine/render/painter.h"

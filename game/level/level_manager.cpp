@@ -45,20 +45,6 @@ void LevelStatistic::FixedUpdate() {
     _lastPosition = p;
 }
 
-// ---- stranded craft ----
-
-bool StrandedWatch::Step(float dt, float speed, float spinDegrees, float rotationDegrees, bool engineFiring) {
-    float tilt = std::fmod(std::fabs(rotationDegrees), 360.0f);
-    if (tilt > 180.0f) tilt = 360.0f - tilt;
-    const bool still = speed < StillSpeed && std::fabs(spinDegrees) < StillSpin;
-    if (still && (tilt > TiltLimit || engineFiring)) {
-        _time += dt;
-    } else {
-        _time = 0;
-    }
-    return _time >= Delay;
-}
-
 // ---- controller ----
 
 void LevelManager::Fields(FieldList<LevelManager>& f) {
@@ -173,12 +159,12 @@ void LevelManager::Spawn() {
 }
 
 void LevelManager::Update() {
-    if (_state == LevelState::Other) UpdateReport();
+    if (_outcome.State() == LevelState::Other) UpdateReport();
 }
 
 void LevelManager::FixedUpdate() {
     Lander* lander = _lander.Get();
-    if (_state != LevelState::Other || !lander) return;
+    if (_outcome.State() != LevelState::Other || !lander) return;
     LanderHealth* health = lander->Health.Get();
     Rigidbody2D* body = lander->_rigidbody.Get();
     if (!body || !health || !health->IsAlive()) return;
@@ -189,35 +175,17 @@ void LevelManager::FixedUpdate() {
 }
 
 LevelResult LevelManager::CalculateResult() const {
-    LevelResult result;
-    bool allComplete = true;
-    for (const auto& ref : Targets) {
-        LevelTarget* t = ref.Get();
-        if (!t) continue;
-        const TargetData* kind = t->TargetType;
-        Fraction<int32_t>* found = result.TargetValues.Find(kind);
-        Fraction<int32_t>& f = found ? *found : result.TargetValues.Set(kind, Fraction<int32_t>(0, 0));
-        f.Total += 1;
-        if (t->IsComplete()) {
-            f.Part += 1;
-        } else {
-            allComplete = false;
-        }
-    }
+    std::vector<TargetTally> targets;
+    for (const auto& ref : Targets)
+        if (LevelTarget* t = ref.Get()) targets.push_back({t->TargetType, t->IsComplete()});
     Lander* lander = _lander.Get();
     LanderHealth* health = lander ? lander->Health.Get() : nullptr;
-    const float hp = health ? health->Health() : 0;
-    const float max = health ? health->MaxHealth() : 0;
-    result.HealthValue = Fraction<float>(hp, max);
-    result.LandingStar = true;
-    result.TargetStar = allComplete;
-    result.HealthStar = max > 0 && hp / max > 0.75f;
-    return result;
+    return RateLanding(targets, health ? health->Health() : 0, health ? health->MaxHealth() : 0);
 }
 
 void LevelManager::OnLanded(Lander* lander) {
     if (Statistic) Statistic->Stop();
-    if (lander != _lander.Get()) return;
+    if (lander != _lander.Get() || !_outcome.Land()) return;
     if (auto* controller = lander->GetComponent<LanderController>()) controller->SetEnabled(false);
     const LevelResult result = CalculateResult();
     const PlanetData* planet = GameData->SelectedPlanetData();
@@ -226,35 +194,31 @@ void LevelManager::OnLanded(Lander* lander) {
     SaveStatistic(0);
     PlayerData::SaveAtEndOfFrame();
     GameData->SetResult(result);
-    _state = LevelState::Won;
     UpdateReport();
     _report.stars = result.Score();
     ShowOutcomeLayer("ResultMenuLayer", ResultScreenDelay);
 }
 
 void LevelManager::OnDead(Damageable*) {
-    if (_state != LevelState::Other) return;
-    _failReason = Bounds && Bounds->LostOutOfRange() ? "range" : "hull";
-    Fail(1);
+    if (_outcome.Crash(Bounds && Bounds->LostOutOfRange())) Fail();
 }
 
 // The craft is whole but cannot fly on: the flight is over all the same, and no crash is counted.
 void LevelManager::OnStranded() {
+    if (!_outcome.Strand()) return;
     if (Lander* lander = _lander.Get())
         if (auto* controller = lander->GetComponent<LanderController>()) controller->SetEnabled(false);
-    _failReason = "stranded";
-    Fail(0);
+    Fail();
 }
 
-void LevelManager::Fail(int deaths) {
+void LevelManager::Fail() {
     if (Statistic) Statistic->Stop();
-    SaveStatistic(deaths);
+    SaveStatistic(_outcome.CrashesCounted());
     PlayerData::SaveAtEndOfFrame();
     if (FinishPlace) FinishPlace->Landed.Remove(this, &LevelManager::OnLanded);
-    _state = LevelState::Fail;
     UpdateReport();
     if (LayersManager* layers = LayerManager.Get())
-        if (auto* fail = layers->GetLayer<FailMenuLayer>()) fail->SetReason(_failReason);
+        if (auto* fail = layers->GetLayer<FailMenuLayer>()) fail->SetReason(_outcome.FailReason());
     ShowOutcomeLayer("FailMenuLayer", FailScreenDelay);
 }
 
@@ -289,7 +253,8 @@ Routine LevelManager::QuitWhenEndScreenIsUp() {
 }
 
 void LevelManager::UpdateReport() {
-    _report.outcome = _state == LevelState::Won ? "won" : _state == LevelState::Fail ? "failed" : "none";
+    const LevelState state = _outcome.State();
+    _report.outcome = state == LevelState::Won ? "won" : state == LevelState::Fail ? "failed" : "none";
     Lander* lander = _lander.Get();
     if (LanderHealth* h = lander ? lander->Health.Get() : nullptr) {
         _report.health = h->Health();
@@ -299,7 +264,7 @@ void LevelManager::UpdateReport() {
         _report.distance = Statistic->Distance;
         _report.duration = Statistic->Duration;
     }
-    if (_state == LevelState::Other) _report.stars = 0;
+    if (state == LevelState::Other) _report.stars = 0;
 }
 
 void LevelManager::OnDestroy() {
@@ -308,7 +273,7 @@ void LevelManager::OnDestroy() {
     const std::string name = scene ? scene->name() : "";
     const int index = scene ? scene->buildIndex() : -1;
     const float duration = Statistic ? Statistic->Duration : 0;
-    switch (_state) {
+    switch (_outcome.State()) {
         case LevelState::Fail: Analytics::LevelFail(name, index, duration); break;
         case LevelState::Won: Analytics::LevelComplete(name, index, duration, GameData->Result().Score()); break;
         case LevelState::Other: Analytics::LevelQuit(name, index); break;

@@ -1,9 +1,10 @@
 #pragma once
 // The level controller: wires the level together, spawns the lander at the start platform, and
 // waits for the lander to come to rest on the finish platform (won), to die (lost, also when it
-// strays out of the level's bounds) or to lie stranded where it cannot fly on; then rates,
-// records, saves and shows the result or fail screen, once the player has seen how it ended.
-// Leaving the level reports the outcome.
+// strays out of the level's bounds) or to lie stranded where it cannot fly on; then records,
+// saves and shows the result or fail screen, once the player has seen how it ended. Leaving the
+// level reports the outcome. How a flight ends and how it is rated are the rules of
+// game/level/level_rules.h; this class feeds them from the scene and acts on their answers.
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/core/routine.h"
 #include "game/camera/tracking_camera.h"
 #include "game/data/game_data.h"
+#include "game/level/level_rules.h"
 #include "game/level/level_types.h"
 #include "game/level/platforms.h"
 #include "game/ui/layers_manager.h"
@@ -22,25 +24,6 @@ namespace tf {
 
 class Damageable;
 class LevelBounds;
-
-// Tells when a craft lies still where it cannot fly on: on its side or roof, or held fast while
-// its main engine fires. Upright and idle is a pilot resting, and a side thruster alone may not
-// move a craft on flat ground: neither is a stranded craft.
-class StrandedWatch {
-public:
-    float StillSpeed = 0.1f;  // metres per second
-    float StillSpin = 5.0f;   // degrees per second
-    float TiltLimit = 60.0f;  // degrees from upright
-    float Delay = 3.0f;       // seconds
-
-    // One physics step; true once the craft has lain stranded for Delay seconds on end.
-    bool Step(float dt, float speed, float spinDegrees, float rotationDegrees, bool engineFiring);
-    float StrandedTime() const { return _time; }
-    void Reset() { _time = 0; }
-
-private:
-    float _time = 0;
-};
 
 // Flight distance and time of the level's lander.
 class LevelStatistic : public Component {
@@ -95,9 +78,9 @@ public:
     void FixedUpdate() override;
     void OnDestroy() override;
 
-    LevelState State() const { return _state; }
+    LevelState State() const { return _outcome.State(); }
     // Why the flight failed: "hull", "range" or "stranded"; empty while it has not.
-    const std::string& FailReason() const { return _failReason; }
+    const std::string& FailReason() const { return _outcome.FailReason(); }
     Lander* SpawnedLander() const { return _lander.Get(); }
     LevelResult CalculateResult() const;
     // What the last level played in this run came to.
@@ -110,7 +93,7 @@ private:
     void OnLanded(Lander* lander);
     void OnDead(Damageable* damageable);
     void OnStranded();
-    void Fail(int deaths);
+    void Fail();
     void SaveStatistic(int deaths);
     void ShowOutcomeLayer(const char* layerClass, float delay);
     Routine ShowOutcomeLayerAfter(std::string layerClass, float delay);
@@ -120,9 +103,8 @@ private:
     Routine QuitWhenEndScreenIsUp();
 
     Ref<Lander> _lander;
-    LevelState _state = LevelState::Other;
+    FlightOutcome _outcome;
     bool _contentOk = true;
-    std::string _failReason;
     StrandedWatch _stranded;
     // The flight's distance goes into the planet statistic once, however often it lands again.
     float _recordedDistance = 0;

@@ -45,13 +45,13 @@ expect_exit("number beyond float range on a body" 2 "content/scenes/S.json objec
 
 make_content(${OUT}/input scenes/S.json "${empty}"
   in.json "{\"events\":[\n{\"frame\":1,\"hold\":\"Left\",\"frames\":2},\n{\"time\":1e400,\"hold\":\"Left\",\"seconds\":1}]}")
-expect_exit("input number beyond double range" 2 "in.json:3: \"events[1].time\": number out of range"
+expect_exit("input number beyond double range" 2 "in.json:3 events[1].time: number out of range"
             ${OUT}/input --input ${OUT}/input/in.json)
 
 make_content(${OUT}/sound scenes/S.json
   "{\"objects\":[{\"components\":[{\"type\":\"AudioSource\",\"Clip\":\"sounds/bad.json\"}]}]}"
   sounds/bad.json "{\"duration\":\"long\"}")
-expect_exit("bad sound description" 2 "content/scenes/S.json objects[0].components[0].Clip: sound description sounds/bad.json: duration: expected a number"
+expect_exit("bad sound description" 2 "content/scenes/S.json objects[0].components[0].Clip: sound description content/sounds/bad.json duration: expected a number"
             ${OUT}/sound)
 
 string(REPEAT "x" 4000000 long)

@@ -15,6 +15,13 @@
 namespace tf {
 namespace {
 
+// Synthesises a description as if read from "sound.json"; its faults come back in `faults`.
+bool Synthesize(const std::string& text, AudioClip& clip, std::vector<LoadError>* faults = nullptr) {
+    std::vector<LoadError> local;
+    FieldContext c("sound.json", faults ? faults : &local);
+    return SynthesizeSound(text, clip, c);
+}
+
 void Put16(std::ofstream& f, uint16_t v) { f.put(static_cast<char>(v & 0xff)).put(static_cast<char>(v >> 8)); }
 void Put32(std::ofstream& f, uint32_t v) {
     Put16(f, static_cast<uint16_t>(v & 0xffff));
@@ -91,7 +98,7 @@ TEST(AudioClipErrors, UnreadableFilesGiveASilentClipAndNameTheFile) {
         ASSERT_NE(clip, nullptr);
         EXPECT_EQ(clip->Frames(), 0) << path;
         EXPECT_EQ(log.Count(LogLevel::Error), 1u) << path;
-        EXPECT_TRUE(log.ContainsSubstring("Audio clip load error: " + path + ": ")) << path;
+        EXPECT_TRUE(log.ContainsSubstring("Audio clip load error: " + path)) << path;
     }
     std::remove(garbage.c_str());
     std::remove(badSound.c_str());
@@ -114,9 +121,9 @@ TEST(SoundSynth, DescriptionGivesADeterministicClipOfItsLength) {
           "filter": { "type": "lowpass", "cutoff": 3000, "cutoff_end": 200 } },
         { "source": "tone", "wave": "square", "frequency": 200, "frequency_end": 100, "delay": 0.1, "length": 0.2 } ] })";
     AudioClip a, b;
-    std::string error;
-    ASSERT_TRUE(SynthesizeSound(text, a, &error)) << error;
-    ASSERT_TRUE(SynthesizeSound(text, b, &error)) << error;
+    std::vector<LoadError> faults;
+    ASSERT_TRUE(Synthesize(text, a, &faults)) << JoinErrors(faults);
+    ASSERT_TRUE(Synthesize(text, b, &faults)) << JoinErrors(faults);
     EXPECT_EQ(a.samples, b.samples);
     EXPECT_NEAR(a.Length(), 0.5, 1e-9);
     EXPECT_EQ(a.sampleRate, kAudioRate);
@@ -131,10 +138,7 @@ TEST(SoundSynth, DescriptionGivesADeterministicClipOfItsLength) {
 
 TEST(SoundSynth, ToneHasItsFrequency) {
     AudioClip clip;
-    std::string error;
-    ASSERT_TRUE(SynthesizeSound(R"({ "duration": 1, "layers": [ { "source": "tone", "frequency": 250 } ] })", clip,
-                                &error))
-        << error;
+    ASSERT_TRUE(Synthesize(R"({ "duration": 1, "layers": [ { "source": "tone", "frequency": 250 } ] })", clip));
     int crossings = 0;
     for (size_t i = 1; i < clip.samples.size(); ++i)
         if ((clip.samples[i - 1] < 0) != (clip.samples[i] < 0)) ++crossings;
@@ -147,11 +151,15 @@ struct BadSound {
 
 class SoundSynthErrors : public ::testing::TestWithParam<BadSound> {};
 
-TEST_P(SoundSynthErrors, NameTheFieldAtFault) {
+TEST_P(SoundSynthErrors, NameTheFileAndTheFieldAtFault) {
     AudioClip clip;
-    std::string error;
-    EXPECT_FALSE(SynthesizeSound(GetParam().text, clip, &error));
-    EXPECT_EQ(error.rfind(GetParam().field, 0), 0u) << error;
+    std::vector<LoadError> faults;
+    EXPECT_FALSE(Synthesize(GetParam().text, clip, &faults));
+    ASSERT_EQ(faults.size(), 1u);
+    const LoadError& e = faults[0];
+    EXPECT_EQ(e.file, "sound.json");
+    const std::string at = e.path.empty() ? e.message : e.path + ": " + e.message;
+    EXPECT_EQ(at.rfind(GetParam().field, 0), 0u) << e.ToString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

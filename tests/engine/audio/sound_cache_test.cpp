@@ -27,7 +27,9 @@ protected:
         ClearSynthesizedSounds();
         sound = (folder.Path() / "blip.json").string();
         std::ofstream(sound) << kDescription;
-        ASSERT_TRUE(SynthesizeSound(kDescription, fresh, nullptr));
+        std::vector<LoadError> faults;
+        FieldContext c("blip.json", &faults);
+        ASSERT_TRUE(SynthesizeSound(kDescription, fresh, c)) << JoinErrors(faults);
         file = SoundCacheFile(folder.Path() / "sound-cache", kDescription);
     }
     void TearDown() override { ClearSynthesizedSounds(); }

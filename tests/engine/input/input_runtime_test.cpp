@@ -69,7 +69,7 @@ TEST(InputRuntime, BadScriptFailsTheSetUpWithItsLine) {
     options.replay = script;
     std::string error;
     EXPECT_FALSE(SetUpInputForRun(options, w.rt, &error));
-    EXPECT_EQ(error.rfind(script + ":2: ", 0), 0u) << error;
+    EXPECT_EQ(error.rfind(script + ":2 events[0].tap: ", 0), 0u) << error;
     InputSession::Reset();
     std::remove(script.c_str());
 }
@@ -102,7 +102,7 @@ TEST(InputCli, RecordedFlightReplaysIdentically) {
     // a broken script stops the run with status 2 and the line at fault
     const std::string bad = WriteFile("tf_cli_bad.json", "{ \"events\": [\n\n  { \"frame\": 1, \"hold\": \"Up\", \"frames\": 1 } ] }");
     EXPECT_EQ(RunGame(common + " --input " + bad, &output), 2);
-    EXPECT_NE(output.find(bad + ":3: "), std::string::npos) << output;
+    EXPECT_NE(output.find(bad + ":3 events[0].hold: unknown control"), std::string::npos) << output;
     for (const std::string& f : {script, first, second, bad}) std::remove(f.c_str());
 }
 

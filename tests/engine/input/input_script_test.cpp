@@ -81,47 +81,54 @@ struct BadScript {
     std::string name;
     std::string text;
     int line;
+    std::string field;
     std::string what;
 };
 
 class InputScriptErrors : public ::testing::TestWithParam<BadScript> {};
 
-TEST_P(InputScriptErrors, NameTheLineAtFault) {
+TEST_P(InputScriptErrors, NameTheFileLineAndFieldAtFault) {
     const InputScriptLoad load = ParseInputScript(GetParam().text, "fly.json");
     EXPECT_FALSE(load.script.has_value());
+    EXPECT_EQ(load.fault.file, "fly.json");
+    EXPECT_EQ(load.fault.line, GetParam().line);
     EXPECT_EQ(load.line, GetParam().line);
-    EXPECT_EQ(load.error.rfind("fly.json:" + std::to_string(GetParam().line) + ": ", 0), 0u) << load.error;
-    EXPECT_NE(load.error.find(GetParam().what), std::string::npos) << load.error;
+    EXPECT_EQ(load.fault.path, GetParam().field);
+    EXPECT_NE(load.fault.message.find(GetParam().what), std::string::npos) << load.error;
+    EXPECT_EQ(load.error, load.fault.ToString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Input, InputScriptErrors,
     ::testing::Values(
-        BadScript{"BrokenJson", "{ \"events\": [\n  { \"frame\": 1, \"hold\": \"Left\" \"frames\": 2 }\n] }", 2,
+        BadScript{"BrokenJson", "{ \"events\": [\n  { \"frame\": 1, \"hold\": \"Left\" \"frames\": 2 }\n] }", 2, "",
                   "not valid JSON"},
-        BadScript{"NotAnObject", "[1, 2]", 1, "expected an object"},
-        BadScript{"NoEvents", "{\n  \"event\": []\n}", 1, "unknown key \"event\""},
-        BadScript{"EventsNotAList", "{\n  \"events\": 3\n}", 1, "expected \"events\""},
+        BadScript{"NotAnObject", "[1, 2]", 1, "", "expected an object"},
+        BadScript{"NoEvents", "{\n  \"event\": []\n}", 1, "event", "unknown key"},
+        BadScript{"EventsNotAList", "{\n  \"events\": 3\n}", 1, "events", "expected \"events\""},
         BadScript{"UnknownControl",
                   "{ \"events\": [\n  { \"frame\": 1, \"hold\": \"Left\", \"frames\": 2 },\n"
                   "  { \"frame\": 3,\n    \"hold\": \"Up\", \"frames\": 2 }\n] }",
-                  3, "unknown control \"Up\""},
-        BadScript{"HoldWithoutLength", "{ \"events\": [\n\n  { \"frame\": 1, \"hold\": \"Left\" } ] }", 3,
+                  3, "events[1].hold", "unknown control \"Up\""},
+        BadScript{"HoldWithoutLength", "{ \"events\": [\n\n  { \"frame\": 1, \"hold\": \"Left\" } ] }", 3, "events[0]",
                   "needs its length"},
-        BadScript{"NegativeFrame", "{ \"events\": [\n  { \"frame\": -1, \"tap\": [1, 2] } ] }", 2,
+        BadScript{"NegativeFrame", "{ \"events\": [\n  { \"frame\": -1, \"tap\": [1, 2] } ] }", 2, "events[0].frame",
                   "must not be negative"},
-        BadScript{"BadPoint", "{ \"events\": [ 1,\n  { \"frame\": 0, \"tap\": [1] } ] }", 1,
+        BadScript{"BadPoint", "{ \"events\": [ 1,\n  { \"frame\": 0, \"tap\": [1] } ] }", 1, "events[0]",
                   "an event must be an object"},
-        BadScript{"BadPointSecond", "{ \"events\": [\n  { \"frame\": 0, \"tap\": [1, \"x\"] } ] }", 2,
+        BadScript{"BadPointSecond", "{ \"events\": [\n  { \"frame\": 0, \"tap\": [1, \"x\"] } ] }", 2, "events[0].tap",
                   "expected [x, y]"},
         BadScript{"MisspelledKey", "{ \"events\": [\n  {\"frame\": 0, \"hold\": \"Left\", \"frmes\": 3} ] }", 2,
-                  "unknown key \"frmes\""},
-        BadScript{"NoMoment", "{ \"events\": [\n  {\"hold\": \"Left\", \"frames\": 3} ] }", 2,
+                  "events[0].frmes", "unknown key"},
+        BadScript{"NoMoment", "{ \"events\": [\n  {\"hold\": \"Left\", \"frames\": 3} ] }", 2, "events[0]",
                   "either \"frame\" or \"time\""},
         BadScript{"TwoKinds", "{ \"events\": [\n  {\"frame\": 1, \"hold\": \"Left\", \"tap\": [1, 1], \"frames\": 3} ] }",
-                  2, "exactly one of"},
+                  2, "events[0]", "exactly one of"},
         BadScript{"SecondsOnAFrame", "{ \"events\": [\n  {\"frame\": 1, \"hold\": \"Left\", \"seconds\": 3} ] }", 2,
-                  "needs a start in \"time\""}),
+                  "events[0].seconds", "needs a start in \"time\""},
+        BadScript{"NumberBeyondADouble", "{ \"events\": [\n  {\"frame\": 1, \"hold\": \"Left\", \"frames\": 2},\n"
+                  "  {\"time\": 1e400, \"hold\": \"Left\", \"seconds\": 1} ] }",
+                  3, "events[1].time", "number out of range"}),
     [](const auto& testInfo) { return testInfo.param.name; });
 
 TEST(InputScript, UnreadableFileIsAnError) {

@@ -145,8 +145,8 @@ TEST_F(Picture, MissingContentLogsTheFileAndShowsAPlaceholder) {
     const VectorShape& shape = painter->Shape(shapeFile);
     EXPECT_TRUE(shape.placeholder);
     EXPECT_TRUE(log.ContainsSubstring(png + ": cannot load image"));
-    EXPECT_TRUE(log.Contains(shapeFile + ": parts[0].polygon[1]: expected [x, y]"));
-    EXPECT_TRUE(log.Contains(shapeFile + ": parts[1].circle.radius: expected a positive number"));
+    EXPECT_TRUE(log.Contains(shapeFile + " parts[0].polygon[1]: expected [x, y]"));
+    EXPECT_TRUE(log.Contains(shapeFile + " parts[1].circle.radius: expected a positive number"));
 
     CameraView view = Camera();
     painter->Begin(view, kSky);

@@ -1,6 +1,7 @@
 #pragma once
 // Small fixtures for the hazard tests: kinds that record what was asked of them, and a world that
 // builds a scene from a JSON text into the running scene (so its physics steps).
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 

@@ -16,7 +16,7 @@
 #include "game/lander/lander_health.h"
 #include "game/lander/lander_modules.h"
 #include "game/level/platforms.h"
-#include "lander_world.h"
+#include "tests/game/lander/lander_world.h"
 
 namespace tf {
 namespace {

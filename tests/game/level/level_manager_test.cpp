@@ -187,42 +187,6 @@ TEST_F(LevelPlay, ACraftOnItsRoofLandsAndOneAsleepElsewhereDoesNot) {
 
 // ---- how a flight ends when it does not land ----
 
-TEST(StrandedWatchTest, OnlyAStillCraftOffItsFeetOrHeldFastIsStranded) {
-    struct Case {
-        float speed, spin, rotation;
-        bool engine, stranded;
-        const char* what;
-    };
-    const Case cases[] = {
-        {0.0f, 0.0f, 90.0f, false, true, "on its side"},
-        {0.0f, 0.0f, -90.0f, false, true, "on its other side"},
-        {0.0f, 0.0f, 180.0f, false, true, "on its roof"},
-        {0.0f, 0.0f, 540.0f, false, true, "on its roof after turning round"},
-        {0.0f, 0.0f, 0.0f, false, false, "upright and idle: resting"},
-        {0.0f, 0.0f, 350.0f, false, false, "a little tilted after a full turn"},
-        {0.0f, 0.0f, 45.0f, false, false, "leaning on a slope"},
-        {0.0f, 0.0f, 0.0f, true, true, "upright, engine firing, going nowhere"},
-        {0.5f, 0.0f, 90.0f, false, false, "sliding on its side"},
-        {0.0f, 20.0f, 90.0f, false, false, "rolling over"},
-    };
-    for (const Case& c : cases) {
-        StrandedWatch watch;
-        watch.Delay = 3;
-        bool stranded = false;
-        for (int i = 0; i < 149; ++i) stranded = watch.Step(0.02f, c.speed, c.spin, c.rotation, c.engine);
-        EXPECT_FALSE(stranded) << c.what << ": not before the delay";
-        stranded = watch.Step(0.02f, c.speed, c.spin, c.rotation, c.engine);
-        stranded = watch.Step(0.02f, c.speed, c.spin, c.rotation, c.engine) || stranded;
-        EXPECT_EQ(stranded, c.stranded) << c.what;
-    }
-    StrandedWatch watch;
-    watch.Delay = 1;
-    for (int i = 0; i < 40; ++i) watch.Step(0.02f, 0, 0, 180, false);
-    watch.Step(0.02f, 2.0f, 0, 180, false);  // a shove: the count starts over
-    EXPECT_EQ(watch.StrandedTime(), 0.0f);
-    for (int i = 0; i < 40; ++i) EXPECT_FALSE(watch.Step(0.02f, 0, 0, 180, false));
-}
-
 TEST(LevelBoundsTest, LostOnlyBeyondTheMarginOnEverySide) {
     LevelBounds b;
     b.Min = {-10, -5};

@@ -24,7 +24,7 @@
 #include "game/lander/pickups.h"
 #include "game/level/module_targets.h"
 #include "game/level/platforms.h"
-#include "game/lander/lander_world.h"
+#include "tests/game/lander/lander_world.h"
 
 namespace tf {
 namespace {
