@@ -1,7 +1,9 @@
 // The craft's per-frame work with every module out and its radar looking over 20 beacons, next to
 // the bare craft's (its modules, radar and sensor taken off) in the same world, in one run. The
 // frames are whole: physics step, trigger dispatch, updates and routines. `ratio` is equipped over
-// bare; the budget is 1.3.
+// bare; the budget is 1.3. Both crafts hover on their main engine, fired whenever the craft sinks
+// (flame, particles and sound coming and going), or, in the Coasting case, fall with every engine
+// off.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -21,6 +23,7 @@
 #include "game/core/float_variable.h"
 #include "game/lander/inventory.h"
 #include "game/lander/lander.h"
+#include "game/lander/lander_controller.h"
 #include "game/lander/lander_modules.h"
 #include "game/lander/pickups.h"
 
@@ -70,14 +73,34 @@ double ThreadSeconds() {
     return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
 }
 
-double FrameSeconds(Runtime& rt, Lander* lander, int frames) {
+double FrameSeconds(Runtime& rt, Lander* lander, int frames, bool engine) {
     // The thread's own CPU time: the machine is shared, and time spent descheduled is no one's work.
-    // Whatever the scene's screens did to the clock, both crafts fly at full speed.
+    // Whatever the scene's screens did to the clock, both crafts fly at full speed. No one holds
+    // the keys, so the controls are taken off the craft, or they would switch the engine off again
+    // in the first frame.
     Time::SetTimeScale(1);
-    lander->UseEngine(true);
+    if (auto* controls = lander->GetComponent<LanderController>()) controls->SetEnabled(false);
+    auto* body = lander->GetComponent<Rigidbody2D>();
+    lander->UseEngine(false);
     const double t0 = ThreadSeconds();
-    for (int i = 0; i < frames; ++i) rt.Frame(0.02f);
+    for (int i = 0; i < frames; ++i) {
+        if (engine) lander->UseEngine(body->velocity().y < 0);
+        rt.Frame(0.02f);
+    }
     return ThreadSeconds() - t0;
+}
+
+// Apart and never inlined, so an instruction profile can take either craft alone
+// (valgrind --tool=callgrind --toggle-collect='*BareCraftFrames*'); the marker keeps the linker
+// from folding the two into one.
+volatile int flyingCraft = 0;
+[[gnu::noinline]] double BareCraftFrames(Runtime& rt, Lander* lander, int frames, bool engine) {
+    flyingCraft = 1;
+    return FrameSeconds(rt, lander, frames, engine);
+}
+[[gnu::noinline]] double EquippedCraftFrames(Runtime& rt, Lander* lander, int frames, bool engine) {
+    flyingCraft = 2;
+    return FrameSeconds(rt, lander, frames, engine);
 }
 
 void BM_ModulesFrameWork(benchmark::State& state) {
@@ -89,6 +112,7 @@ void BM_ModulesFrameWork(benchmark::State& state) {
         return;
     }
     constexpr int kFrames = 250;
+    const bool engine = state.range(0) != 0;
     double bare = 0, equipped = 0, seenScale = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -101,7 +125,11 @@ void BM_ModulesFrameWork(benchmark::State& state) {
         rt.Frame(0.02f);
         seenScale = Time::TimeScale();
         state.ResumeTiming();
-        bare += FrameSeconds(rt, lander, kFrames);
+        bare += BareCraftFrames(rt, lander, kFrames, engine);
+        if (!lander->CanWork()) {
+            state.SkipWithError("the bare craft was lost on the way");
+            return;
+        }
 
         state.PauseTiming();
         lander = LoadRange(rt);
@@ -113,7 +141,11 @@ void BM_ModulesFrameWork(benchmark::State& state) {
             return;
         }
         state.ResumeTiming();
-        equipped += FrameSeconds(rt, lander, kFrames);
+        equipped += EquippedCraftFrames(rt, lander, kFrames, engine);
+        if (!lander->CanWork()) {
+            state.SkipWithError("the equipped craft was lost on the way");
+            return;
+        }
     }
     const double frames = static_cast<double>(state.iterations()) * kFrames;
     state.counters["bare_us"] = 1e6 * bare / frames;
@@ -121,7 +153,8 @@ void BM_ModulesFrameWork(benchmark::State& state) {
     state.counters["ratio"] = bare > 0 ? equipped / bare : 0;
     state.counters["time_scale_seen"] = seenScale;
 }
-BENCHMARK(BM_ModulesFrameWork)->Name("Lander/ModulesFrameWork")->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModulesFrameWork)->Name("Lander/ModulesFrameWork")->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModulesFrameWork)->Name("Lander/ModulesFrameWorkCoasting")->Arg(0)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tf

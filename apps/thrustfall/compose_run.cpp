@@ -10,6 +10,7 @@
 #include "engine/ui/demo_text.h"
 #include "engine/ui/pointer.h"
 #include "game/app/run_hooks.h"
+#include "game/audio/sound_type.h"
 #include "game/autopilot/autopilot_service.h"
 #include "game/data/game_settings.h"
 #include "game/data/player_data.h"
@@ -33,6 +34,7 @@ void ComposeRun() {
     Application::AddStartupHook(&GameSettings::ApplyBindings);     // the player's key bindings
     Application::AddStartupHook([] { Display::SetFullscreen(GameSettings::Fullscreen()); });  // the player's display mode
     Application::AddStartupHook(&PlayerData::Initialize);          // progress read, saved on quit
+    Application::AddStartupHook(&SoundChannels::FollowSettings);   // the player's levels reach every sound
     Application::AddStartupHook(&LevelManager::ResetRunReport);    // each run reports its own level
     Application::AddStartupHook(&GamePauseManager::Initialize);    // unpaused, default ramps
     Application::AddStartupHook(&PracticeMode::Initialize);        // normal play, after the pause's ramps

@@ -55,6 +55,7 @@ void AudioSource::Apply() {
     m.SetPitch(_voice, Pitch);
     m.SetLoop(_voice, Loop);
     m.SetMute(_voice, Mute);
+    m.SetGroup(_voice, _group);
 }
 
 void AudioSource::OnEnable() {
@@ -91,6 +92,11 @@ void AudioSource::SetLoop(bool loop) {
 void AudioSource::SetMute(bool mute) {
     Mute = mute;
     Audio::GetMixer().SetMute(_voice, mute);
+}
+
+void AudioSource::SetGroup(int group) {
+    _group = group >= 0 && group < Mixer::kGroups ? group : 0;
+    Audio::GetMixer().SetGroup(_voice, _group);
 }
 
 void AudioSource::Play() {

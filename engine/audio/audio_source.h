@@ -47,6 +47,9 @@ public:
     void SetLoop(bool loop);
     bool mute() const { return Mute; }
     void SetMute(bool mute);
+    // The mixer group whose gain it goes through (see Mixer::SetGroup); 0 unless moved.
+    int group() const { return _group; }
+    void SetGroup(int group);
 
     // Play restarts the clip; it needs an active, enabled source.
     void Play();
@@ -68,6 +71,7 @@ public:
 private:
     void Apply();
     VoiceId _voice;
+    int _group = 0;
 };
 
 }  // namespace tf

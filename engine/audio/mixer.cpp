@@ -97,6 +97,22 @@ void Mixer::SetLoop(VoiceId id, bool loop) {
 void Mixer::SetMute(VoiceId id, bool mute) {
     With(id, [&](Voice& v) { v.mute = mute; });
 }
+void Mixer::SetGroup(VoiceId id, int group) {
+    With(id, [&](Voice& v) { v.group = group >= 0 && group < kGroups ? group : 0; });
+}
+int Mixer::Group(VoiceId id) const {
+    return Read(id, 0, [](const Voice& v) { return v.group; });
+}
+void Mixer::SetGroupGain(int group, float gain) {
+    if (group < 0 || group >= kGroups) return;
+    std::lock_guard lock(_mutex);
+    _groupGains[group] = std::isfinite(gain) ? std::clamp(gain, 0.0f, 1.0f) : 0.0f;
+}
+float Mixer::GroupGain(int group) const {
+    if (group < 0 || group >= kGroups) return 1;
+    std::lock_guard lock(_mutex);
+    return _groupGains[group];
+}
 void Mixer::Play(VoiceId id) {
     With(id, [](Voice& v) {
         v.position = 0;
@@ -175,12 +191,12 @@ void Mixer::MixVoice(Voice& v, float* out, int frames) {
     const AudioClip& clip = *v.clip;
     const int64_t length = clip.Frames();
     const double step = static_cast<double>(v.pitch) * clip.sampleRate / _rate;
-    if (v.mute || v.volume <= 0.0f || step <= 0.0) {
+    const float gain = v.volume * _groupGains[v.group];
+    if (v.mute || gain <= 0.0f || step <= 0.0) {
         MoveOn(v, step * frames);
         return;
     }
     const float* s = clip.samples.data();
-    const float gain = v.volume;
     const bool stereo = clip.channels == 2;
     const double end = static_cast<double>(length);
     double pos = v.position;

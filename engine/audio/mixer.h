@@ -37,6 +37,14 @@ public:
     void SetPitch(VoiceId id, float pitch);    // clamped to 0..8; 0 holds the position
     void SetLoop(VoiceId id, bool loop);
     void SetMute(VoiceId id, bool mute);
+    // Every voice is in one of kGroups groups (0 until moved); a group's gain, 0..1 and 1 until
+    // set, scales all its voices on top of their own volume, so a player's level reaches sounds
+    // that nothing else scales.
+    static constexpr int kGroups = 4;
+    void SetGroup(VoiceId id, int group);  // out of range: group 0
+    int Group(VoiceId id) const;
+    void SetGroupGain(int group, float gain);  // out of range: ignored
+    float GroupGain(int group) const;
     float Volume(VoiceId id) const;
     float Pitch(VoiceId id) const;
     bool Loop(VoiceId id) const;
@@ -69,6 +77,7 @@ private:
         ClipPtr clip;
         float volume = 1, pitch = 1;
         bool loop = false, mute = false, playing = false, paused = false;
+        int group = 0;
         double position = 0;  // in clip frames
     };
 
@@ -86,6 +95,7 @@ private:
 
     int _rate;
     float _limiterCut = 0;  // how far the limiter's gain stands below 1
+    float _groupGains[kGroups] = {1, 1, 1, 1};
     std::vector<Voice> _voices;
     std::vector<uint32_t> _free;
 };

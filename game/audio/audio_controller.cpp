@@ -19,6 +19,7 @@ void AudioController::Record() {
     _defaultVolumes.clear();
     _defaultPitches.clear();
     for (const auto& s : _audioSources) {
+        SoundChannels::Route(s.Get(), SoundType::None);  // the level is applied here, not in the mixer
         _defaultVolumes.push_back(s ? s->volume() : 1.0f);
         _defaultPitches.push_back(s ? s->pitch() : 1.0f);
     }

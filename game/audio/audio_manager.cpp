@@ -89,6 +89,7 @@ ManagedAudioSource* AudioManager::TakeSource() {
         if (s->Source() && !s->IsPlaying()) return s.get();
     AudioSource* added = gameObject()->AddComponent<AudioSource>();
     if (!added) return nullptr;
+    SoundChannels::Route(added, SoundType::None);  // the managed source applies its channel itself
     _sources.push_back(std::make_unique<ManagedAudioSource>(added));
     return _sources.back().get();
 }
@@ -96,6 +97,7 @@ ManagedAudioSource* AudioManager::TakeSource() {
 void AudioManager::Initialize() {
     if (_initialized) return;
     _initialized = true;
+    SoundChannels::FollowSettings();
     const SoundType channels[] = {SoundType::Music, SoundType::Sound, SoundType::UI};
     for (size_t i = 0; i < std::size(channels); ++i) {
         const SoundType type = channels[i];

@@ -31,6 +31,7 @@ void AudioSourceController::Fields(FieldList<AudioSourceController>& f) {
 void AudioSourceController::Awake() {
     if (!_audioSource) _audioSource = GetComponent<AudioSource>();
     if (AudioSource* s = _audioSource.Get()) {
+        SoundChannels::Route(s, SoundType::None);  // the level is applied here, not in the mixer
         _startVolume = s->volume();
         _startPitch = s->pitch();
     }
@@ -50,6 +51,7 @@ void AudioSourceController::OnDestroy() {
 void AudioSourceController::SetAudioSource(AudioSource* source) {
     _audioSource = source;
     if (source) {
+        SoundChannels::Route(source, SoundType::None);
         _startVolume = source->volume();
         _startPitch = source->pitch();
         source->SetMute(_channelVolume <= 0);

@@ -51,15 +51,17 @@ float GameSettings::ReadVolume(const char* key) {
     return kFull;
 }
 
-void GameSettings::WriteVolume(const char* key, float value, Event<float>& changed) {
+void GameSettings::WriteVolume(const char* key, float value, bool save, Event<float>& changed) {
     if (!std::isfinite(value)) return;
     value = std::clamp(value, 0.0f, 1.0f);
     const float old = ReadVolume(key);
     Storage().SetFloat(key, value);
     if (value == old) return;
-    Storage().Save();
+    if (save) Storage().Save();
     changed.Raise(value);
 }
+
+void GameSettings::Save() { Storage().Save(); }
 
 bool GameSettings::ReadSwitch(const char* key, bool def) {
     if (!Storage().HasKey(key)) return def;
@@ -73,9 +75,11 @@ bool GameSettings::ReadSwitch(const char* key, bool def) {
 }
 
 float GameSettings::MusicVolume() { return ReadVolume(MusicVolumeKey); }
-void GameSettings::SetMusicVolume(float value) { WriteVolume(MusicVolumeKey, value, MusicVolumeChanged); }
+void GameSettings::SetMusicVolume(float value) { WriteVolume(MusicVolumeKey, value, true, MusicVolumeChanged); }
+void GameSettings::DragMusicVolume(float value) { WriteVolume(MusicVolumeKey, value, false, MusicVolumeChanged); }
 float GameSettings::SoundVolume() { return ReadVolume(SoundVolumeKey); }
-void GameSettings::SetSoundVolume(float value) { WriteVolume(SoundVolumeKey, value, SoundVolumeChanged); }
+void GameSettings::SetSoundVolume(float value) { WriteVolume(SoundVolumeKey, value, true, SoundVolumeChanged); }
+void GameSettings::DragSoundVolume(float value) { WriteVolume(SoundVolumeKey, value, false, SoundVolumeChanged); }
 
 bool GameSettings::Fullscreen() { return ReadSwitch(FullscreenKey, false); }
 void GameSettings::SetFullscreen(bool value) {

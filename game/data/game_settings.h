@@ -32,6 +32,11 @@ public:
     static void SetMusicVolume(float value);
     static float SoundVolume();
     static void SetSoundVolume(float value);
+    // A level moved by a slider's drag: heard at once like the setters', written to the file
+    // only by Save (when the drag ends).
+    static void DragMusicVolume(float value);
+    static void DragSoundVolume(float value);
+    static void Save();
     static bool UISoundVolume();
     static void SetUISoundVolume(bool value);
     static bool InverseControl();
@@ -83,7 +88,7 @@ private:
     static IStorage& Storage();
     static void WriteBool(const char* key, bool def, bool value, Event<bool>& changed);
     static float ReadVolume(const char* key);
-    static void WriteVolume(const char* key, float value, Event<float>& changed);
+    static void WriteVolume(const char* key, float value, bool save, Event<float>& changed);
     // A stored 1 or 0; anything else is mended to the default with a warning.
     static bool ReadSwitch(const char* key, bool def);
 };

@@ -102,12 +102,23 @@ void Lander::Awake() {
     }
 }
 
+namespace {
+std::vector<Lander*>& Landers() {
+    static std::vector<Lander*> all;
+    return all;
+}
+}  // namespace
+
+const std::vector<Lander*>& Lander::All() { return Landers(); }
+
 void Lander::OnEnable() {
+    Landers().push_back(this);
     if (_rigidbodyExtension) _rigidbodyExtension->Asleep.Add(this, &Lander::RigidbodyAsleepHandle);
     if (Health) Health->Died().Add(this, &Lander::OnDeath);
 }
 
 void Lander::OnDisable() {
+    std::erase(Landers(), this);
     if (_rigidbodyExtension) _rigidbodyExtension->Asleep.Remove(this, &Lander::RigidbodyAsleepHandle);
     if (Health) Health->Died().Remove(this, &Lander::OnDeath);
 }

@@ -44,6 +44,10 @@ public:
     void UseEngine(bool value);
     bool CanWork() const;
 
+    // The enabled crafts of the running scenes, in the order they were enabled: for whatever
+    // watches every craft each step, which would otherwise walk every object to find them.
+    static const std::vector<Lander*>& All();
+
     // Content check of a lander template: every reference the craft cannot fly without must be
     // set. Each fault names the template and the field; false when there is any.
     static bool CheckTemplate(const Template& t, std::vector<LoadError>* errors);

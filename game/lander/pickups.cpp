@@ -323,21 +323,23 @@ void BeaconRadar::Scan() {
     const Vec3 p = transform()->position();
     const Vec2 at(p.x, p.y);
     Beacon* best = nullptr;
-    float bestDistance = Range;
+    // Compared squared; one root for the nearest.
+    float bestSquared = Range >= 0 ? Range * Range : -1.0f;
     Vec2 bestOffset{0, 0};
     for (Beacon* b : Beacon::All()) {
         if (b->Found()) continue;
         const Vec3 q = b->transform()->position();
         const Vec2 offset = Vec2(q.x, q.y) - at;
-        const float d = glm::length(offset);
-        if (d <= bestDistance) {
+        const float d2 = glm::dot(offset, offset);
+        if (d2 <= bestSquared) {
             best = b;
-            bestDistance = d;
+            bestSquared = d2;
             bestOffset = offset;
         }
     }
+    const float bestDistance = best ? std::sqrt(bestSquared) : 0.0f;
     _target = best;
-    _distance = best ? bestDistance : 0;
+    _distance = bestDistance;
     _direction = best && bestDistance > 1e-4f ? bestOffset / bestDistance : Vec2(0, 0);
 }
 

@@ -44,15 +44,11 @@ bool LevelBounds::IsLost(Vec2 p) const {
 }
 
 void LevelBounds::FixedUpdate() {
-    // Crafts are spawned after the level starts; looking for them twice a second is plenty.
-    if (_scan-- <= 0) {
-        _scan = 25;
-        _landers.clear();
-        for (Lander* lander : FindObjectsOfType<Lander>()) _landers.emplace_back(lander);
-    }
-    for (const Ref<Lander>& ref : _landers) {
-        Lander* lander = ref.Get();
-        LanderHealth* health = lander ? lander->Health.Get() : nullptr;
+    // By index: a craft killed here may leave the list (the next one is then looked at next step).
+    const std::vector<Lander*>& landers = Lander::All();
+    for (size_t i = 0; i < landers.size(); ++i) {
+        Lander* lander = landers[i];
+        LanderHealth* health = lander->Health.Get();
         if (!health || !health->IsAlive()) continue;
         const Vec3 p = lander->BodyCenter ? lander->BodyCenter->position() : lander->transform()->position();
         if (!IsLost(Vec2(p))) continue;

@@ -41,8 +41,6 @@ public:
 
 private:
     bool _lostOutOfRange = false;
-    std::vector<Ref<Lander>> _landers;
-    int _scan = 0;
     ColorMesh _mesh;
     bool _built = false;
 };

@@ -11,6 +11,7 @@
 #include "engine/ui/selectable.h"
 #include "game/achievements/achievements_manager.h"
 #include "game/achievements/social_service.h"
+#include "game/audio/sound_type.h"
 #include "game/data/storage.h"
 #include "game/ui/localized_text.h"
 
@@ -80,7 +81,10 @@ void AchievementView::SetSelected(bool selected) {
 }
 
 void AchievementView::Click() {
-    if (AudioSource* a = Audio.Get(); a && a->IsActiveAndEnabled()) a->Play();
+    if (AudioSource* a = Audio.Get(); a && a->IsActiveAndEnabled()) {
+        SoundChannels::Route(a, SoundType::UI);  // a click, on the interface's switch
+        a->Play();
+    }
     OnClick.Raise(this, _achievementData);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/platform/display.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
+#include "game/audio/sound_type.h"
 #include "game/data/game_settings.h"
 #include "game/ui/localized_label.h"
 
@@ -37,6 +38,13 @@ void EffectPanel::OnSetClosed() {
 }
 
 // ---- settings ----
+
+void SettingsPanel::OnOpen(Callback onCompleted) {
+    EffectPanel::OnOpen([cb = std::move(onCompleted)] {
+        Log::Info("Settings panel shown");
+        if (cb) cb();
+    });
+}
 
 void SettingsPanel::Fields(FieldList<SettingsPanel>& f) {
     f.Inherit<EffectPanel>();
@@ -89,9 +97,22 @@ void SettingsPanel::ShowWhereTheyApply() {
 void SettingsPanel::Update() {
     // A pad plugged in (or out) while the panel is open.
     if (VibrationToggle && VibrationToggle->gameObject()->activeSelf() != Input::CanRumble()) ShowWhereTheyApply();
+    if (_unsavedLevel && !Dragging(MusicSlider) && !Dragging(SoundSlider)) SaveLevels();
+}
+
+bool SettingsPanel::Dragging(const Ref<Slider>& slider) {
+    const Slider* s = slider.Get();
+    return s && s->IsPressed();
+}
+
+void SettingsPanel::SaveLevels() {
+    _unsavedLevel = false;
+    GameSettings::Save();
 }
 
 void SettingsPanel::OnDisable() {
+    // Closed in the middle of a drag: what it reached is kept.
+    if (_unsavedLevel) SaveLevels();
     Subscribe(false);
     // Closed while waiting for a key: the key that comes later is an ordinary key again.
     if (_capturing >= 0) Input::State().CaptureNextKey(nullptr);
@@ -168,10 +189,28 @@ void SettingsPanel::Subscribe(bool on) {
 }
 
 void SettingsPanel::OnToggleClick() {
-    if (_clickSounds && ToggleAudio) ToggleAudio->Play();
+    if (!_clickSounds || !ToggleAudio) return;
+    SoundChannels::Route(ToggleAudio.Get(), SoundType::UI);  // a click, on the interface's switch
+    ToggleAudio->Play();
 }
-void SettingsPanel::OnMusic(float v) { GameSettings::SetMusicVolume(v); }
-void SettingsPanel::OnSound(float v) { GameSettings::SetSoundVolume(v); }
+// A drag moves the level every frame it is heard, and writes the file once, when it ends; a key's
+// step is a change of its own.
+void SettingsPanel::OnMusic(float v) {
+    if (Dragging(MusicSlider)) {
+        GameSettings::DragMusicVolume(v);
+        _unsavedLevel = true;
+    } else {
+        GameSettings::SetMusicVolume(v);
+    }
+}
+void SettingsPanel::OnSound(float v) {
+    if (Dragging(SoundSlider)) {
+        GameSettings::DragSoundVolume(v);
+        _unsavedLevel = true;
+    } else {
+        GameSettings::SetSoundVolume(v);
+    }
+}
 void SettingsPanel::OnFullscreen(bool v) {
     GameSettings::SetFullscreen(v);
     // A window that refused keeps its mode, and the toggle shows the mode it has.

@@ -73,11 +73,16 @@ public:
     // Starts waiting for the key of action `index` (what a press on its button does).
     void RebindAction(size_t index);
 
+protected:
+    void OnOpen(Callback onCompleted) override;
+
 private:
     void Subscribe(bool on);
     void OnToggleClick();
     void OnMusic(float v);
     void OnSound(float v);
+    static bool Dragging(const Ref<Slider>& slider);
+    void SaveLevels();
     void OnFullscreen(bool v);
     void OnVibration(bool v);
     void ShowWhereTheyApply();
@@ -91,6 +96,8 @@ private:
     void OnKeyCaptured(size_t index, InputKey key);
     bool _clickSounds = false;
     int _capturing = -1;
+    // A level moved by a drag that is still going on: saved once it ends.
+    bool _unsavedLevel = false;
 };
 
 // An address that points nowhere yet: empty, or on a name kept for examples (".example",

@@ -12,6 +12,8 @@
 #include "engine/core/time.h"
 #include "game/audio/audio_manager.h"
 #include "game/audio/audio_source_controller.h"
+#include "game/audio/sound_type.h"
+#include "game/data/game_settings.h"
 #include "game/effects/showhide/audio_show_hide.h"
 #include "tests/game/audio/audio_fixture.h"
 
@@ -38,9 +40,9 @@ public:
         for (size_t i = a; i < b; ++i) sum += static_cast<double>(samples[i]) * samples[i];
         return b > a ? std::sqrt(sum / static_cast<double>(b - a)) : 0.0;
     }
-    float Peak() const {
+    float Peak(size_t from = 0) const {
         float p = 0;
-        for (float s : samples) p = std::max(p, std::fabs(s));
+        for (size_t i = from; i < samples.size(); ++i) p = std::max(p, std::fabs(samples[i]));
         return p;
     }
     std::vector<float> samples;
@@ -119,6 +121,70 @@ TEST_F(CapturedMixTest, EverythingAtOnceDoesNotClip) {
     w.Frames(100, 0.02f);
     EXPECT_GT(capture->Rms(0, 0.5), 0.03);
     EXPECT_LT(capture->Peak(), 0.999f);
+}
+
+// How a sound is played: straight from its source (the result's stars, a door's beep), on the
+// interface's channel, or through a controller that applies the level itself.
+enum class Way { Straight, RoutedToUI, Controlled };
+
+struct LevelCase {
+    const char* name;
+    Way way;
+    float sound;  // the sound volume setting
+    bool ui;      // the interface sounds switch
+    float factor;  // of the amplitude the star has with everything at full
+};
+
+TEST_F(CapturedMixTest, EveryGameSoundFollowsTheSoundVolume) {
+    const LevelCase cases[] = {
+        {"straight at full", Way::Straight, 1, true, 1},
+        {"straight at half", Way::Straight, 0.5f, true, 0.5f},
+        {"straight at zero", Way::Straight, 0, true, 0},
+        {"controlled at half (scaled once)", Way::Controlled, 0.5f, true, 0.5f},
+        {"controlled at zero", Way::Controlled, 0, true, 0},
+        {"interface, sound at zero", Way::RoutedToUI, 0, true, 1},
+        {"interface switched off", Way::RoutedToUI, 1, false, 0},
+    };
+    const ClipPtr star = Sound("star");
+    const size_t length = 2 * static_cast<size_t>(star->Frames());
+    std::vector<float> reference;
+    float peak = 0;
+    w.Frames(50, 0.02f);  // silence first: a limiter still recovering from earlier sounds would bend the reference
+    for (const LevelCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        GameSettings::SetSoundVolume(k.sound);
+        GameSettings::SetUISoundVolume(k.ui);
+        GameObject* go = GameObject::Create("Stars");
+        AudioSource* source = go->AddComponent<AudioSource>();
+        source->SetClip(star);
+        source->SetVolume(0.5f);  // below the limiter, so the level alone sets the amplitude
+        if (k.way == Way::RoutedToUI) SoundChannels::Route(source, SoundType::UI);
+        AudioSourceController* controller =
+            k.way == Way::Controlled ? go->AddComponent<AudioSourceController>() : nullptr;
+        const size_t from = capture->samples.size();
+        if (controller) {
+            controller->Play();
+        } else {
+            source->Play();
+        }
+        while (capture->samples.size() < from + length) w.Frame(0.02f);
+        std::vector<float> heard(capture->samples.begin() + static_cast<std::ptrdiff_t>(from),
+                                 capture->samples.begin() + static_cast<std::ptrdiff_t>(from + length));
+        Destroy(go);
+        w.Frame(0.02f);
+        if (reference.empty()) {
+            reference = heard;
+            peak = capture->Peak(from);
+            ASSERT_GT(peak, 0.05f);
+            ASSERT_LT(peak, Mixer::kCeiling);
+        }
+        double worst = 0;
+        for (size_t i = 0; i < length; ++i)
+            worst = std::max(worst, std::fabs(static_cast<double>(heard[i]) - k.factor * reference[i]));
+        EXPECT_LT(worst, 1e-3 * peak);  // a level applied twice (or not at all) is off by a quarter of it or more
+    }
+    GameSettings::SetSoundVolume(1);
+    GameSettings::SetUISoundVolume(true);
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/asset.h"
 #include "engine/core/gameobject.h"
 #include "engine/core/project.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider2d.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody2d.h"
 #include "game/core/float_variable.h"
 #include "game/effects/showhide/base_show_hide.h"
@@ -170,17 +175,54 @@ TEST_F(Modules, TemplateListsEveryModuleItCarries) {
     for (BaseModuleController* c : found) {
         ASSERT_NE(c, nullptr);
         EXPECT_NE(c->Module.Get(), nullptr) << c->gameObject()->name();
-        // One sensor per module object: a second one leaving first would retract the module.
+        // One collider per module object: a second one leaving first would retract the module.
+        // The zones, all triggers, look for it: a trigger of its own would search around the
+        // moving craft every step for nothing (nothing else meets its layer).
         const auto colliders = c->gameObject()->GetComponents<Collider2D>();
         ASSERT_EQ(colliders.size(), 1u) << c->gameObject()->name();
-        EXPECT_TRUE(colliders[0]->isTrigger());
+        EXPECT_FALSE(colliders[0]->isTrigger()) << c->gameObject()->name();
         EXPECT_EQ(colliders[0]->density(), 0) << "a module must not move the craft's centre of mass";
         EXPECT_EQ(c->gameObject()->layer(), Layer("Module"));
     }
+    const PhysicsSettings2D physics = PhysicsSettings2D::FromProject(ProjectSettings::Current(), nullptr);
+    const auto& layers = ProjectSettings::Current().layers();
+    for (int other = 0; other < static_cast<int>(layers.size()); ++other)
+        EXPECT_EQ(physics.LayersCollide(Layer("Module"), other), other == Layer("ModuleArea")) << layers[other];
     // One sensor on the craft itself, inside the hull.
     int rootSensors = 0;
     for (Collider2D* c : l->gameObject()->GetComponents<Collider2D>()) rootSensors += c->isTrigger() ? 1 : 0;
     EXPECT_EQ(rootSensors, 1);
+}
+
+// A module's collider is solid (massless) and meets only the module zones' layer: a solid collider
+// there would stop the craft in the air.
+TEST(ModuleZones, EveryColliderOnTheZonesLayerInTheContentIsATrigger) {
+    int zones = 0;
+    std::vector<std::string> solid;
+    auto walk = [&](auto& self, const nlohmann::json& o, const std::string& file) -> void {
+        if (o.is_array()) {
+            for (const auto& e : o) self(self, e, file);
+            return;
+        }
+        if (!o.is_object()) return;
+        if (o.value("layer", std::string()) == "ModuleArea" && o.contains("components"))
+            for (const auto& c : o["components"]) {
+                const std::string type = c.value("type", std::string());
+                if (type.size() < 10 || type.compare(type.size() - 10, 10, "Collider2D") != 0) continue;
+                ++zones;
+                if (!c.value("isTrigger", false)) solid.push_back(file + ": " + o.value("name", std::string("?")));
+            }
+        for (const auto& [key, value] : o.items())
+            if (value.is_structured()) self(self, value, file);
+    };
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(test::ContentDir())) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path());
+        const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        if (!j.is_discarded()) walk(walk, j, entry.path().lexically_relative(test::ContentDir()).string());
+    }
+    EXPECT_GT(zones, 4);  // the platforms' gear zones, checkpoints, research sites, stations
+    EXPECT_EQ(solid, std::vector<std::string>{});
 }
 
 TEST_F(Modules, GearComesOutInLandingAreasAndStaysOutWhileAnyHoldsIt) {

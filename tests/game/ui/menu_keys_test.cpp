@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -863,6 +864,98 @@ TEST(KeysThroughTheGame, VolumeSlidersFullscreenAndVibrationInTheSettings) {
     EXPECT_FALSE(settings->VibrationToggle->isOn());
     Input::SetRumbleDevice(nullptr);
     Display::Reset();
+}
+
+// The preferences file as a write leaves it: text and time (a write changes at least the time).
+struct FileStamp {
+    std::string text;
+    std::filesystem::file_time_type time;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+FileStamp StampOf(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::string text;
+    ReadWholeFile(file, text);
+    return {text, std::filesystem::last_write_time(file, ec)};
+}
+
+TEST(KeysThroughTheGame, ADraggedLevelIsHeardAllAlongAndWrittenOnceWhenTheDragEnds) {
+    test::TempDataFolder folder;
+    GameSettings::SetLanguage(GameLanguage::English);
+    {
+        PlayerPrefsStorage prefs;
+        prefs.SetBool(MainMenuStarter::LanguageInitedKey, true);
+        prefs.Save();
+    }
+    InputSession::Reset();
+    UiFocus::Reset();
+    test::UiWorld ui(1920, 1080, test::ContentDir());
+    Player p(ui, Device::Keyboard);
+    ASSERT_TRUE(ui.world.rt.LoadSceneNow("MainScene"));
+    p.Wait(1.5f);
+    auto* menu = FindObjectsOfType<LayersManager>().front()->GetLayer<MainMenuLayer>();
+    ASSERT_TRUE(p.ReachAll("main menu"));
+    ASSERT_TRUE(p.Press(menu->SettingsButton.Get()));
+    p.Wait(1.5f);
+    auto* settings = dynamic_cast<SettingsPanel*>(menu->SettingsPanel.Get());
+    ASSERT_TRUE(settings && settings->SoundSlider);
+    Slider* sound = settings->SoundSlider.Get();
+
+    const std::filesystem::path file = folder.Path() / Preferences::FileName;
+    FileStamp last = StampOf(file);
+    int writes = 0;
+    auto frame = [&] {
+        p.Frames(1);
+        const FileStamp now = StampOf(file);
+        if (!(now == last)) ++writes;
+        last = now;
+    };
+    std::vector<float> heard;
+    const HandlerId link = GameSettings::SoundVolumeChanged.Add([&](float v) { heard.push_back(v); });
+    auto at = [sound](float t) {
+        Canvas::LayoutAll();
+        auto* rt = sound->rectTransform();
+        const Vec2 lo = rt->ScreenMin(), hi = rt->ScreenMax();
+        return Vec2{lo.x + (hi.x - lo.x) * t, (lo.y + hi.y) * 0.5f};
+    };
+
+    // A mouse drag from 0.9 down to 0.3 in twenty moves: every step is heard, nothing is written.
+    InputState& in = Input::State();
+    in.MouseButtonDown(1, at(0.9f));
+    frame();
+    constexpr int kSteps = 20;
+    for (int i = 1; i <= kSteps; ++i) {
+        in.PointerMove(kMousePointerId, at(0.9f - 0.6f * static_cast<float>(i) / kSteps));
+        frame();
+    }
+    EXPECT_EQ(heard.size(), static_cast<size_t>(kSteps + 1));
+    EXPECT_NEAR(GameSettings::SoundVolume(), 0.3f, 0.01f);
+    EXPECT_EQ(writes, 0) << "written while dragging";
+    // Letting go writes it, once.
+    in.MouseButtonUp(1, at(0.3f));
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(writes, 1);
+
+    // A key's step is a change of its own, written at once (the focus walk learns the way to the
+    // slider, and steps the sliders on its way).
+    ASSERT_TRUE(p.ReachAll("settings"));
+    ASSERT_TRUE(p.Focus(sound));
+    p.Do(Act::Right);  // off the bottom, so that the step down below moves it
+    const float stepped = std::max(0.0f, sound->value() - 0.1f);
+    const FileStamp beforeKey = StampOf(file);
+    p.Do(Act::Left);
+    last = StampOf(file);
+    EXPECT_FALSE(last == beforeKey) << "a key's step waits for nothing";
+    writes = 0;
+    frame();
+    EXPECT_EQ(writes, 0);
+    EXPECT_NEAR(GameSettings::SoundVolume(), stepped, 1e-4f);
+    GameSettings::SoundVolumeChanged.Remove(link);
+
+    // A new run reads what the file holds.
+    Preferences::Open(file);
+    EXPECT_NEAR(GameSettings::SoundVolume(), stepped, 1e-4f);
 }
 
 }  // namespace

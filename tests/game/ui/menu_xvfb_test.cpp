@@ -18,7 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/display.h"
 #include "game/ui/menu_layers.h"
+#include "game/ui/menu_panels.h"
 #include "tests/game/ui/menu_scene_support.h"
 
 
@@ -237,6 +239,138 @@ TEST(MenuXvfb, TheFullscreenSettingFillsTheScreen) {
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << test::DescribeStatus(*status);
         std::filesystem::remove_all(dir);
     }
+}
+
+// The real X window's size, as the X server has it; nothing when there is no such window.
+std::optional<std::pair<int, int>> WindowSize(const std::string& display) {
+    const std::string cmd = "DISPLAY=:" + display +
+                            " timeout 20 xdotool search --sync --name '^Thrustfall' getwindowgeometry 2>/dev/null";
+    FILE* out = popen(cmd.c_str(), "r");
+    if (!out) return std::nullopt;
+    std::string text;
+    char buf[256];
+    while (fgets(buf, sizeof buf, out)) text += buf;
+    pclose(out);
+    int w = 0, h = 0;
+    const size_t at = text.find("Geometry: ");
+    if (at == std::string::npos || std::sscanf(text.c_str() + at, "Geometry: %dx%d", &w, &h) != 2) return std::nullopt;
+    return std::pair{w, h};
+}
+
+// The fullscreen setting switched while the game runs, with real clicks (xdotool) in the settings
+// panel of a real window under an X server with no window manager: the X window grows to the
+// screen and the game's own screenshot (F12) follows it; switched off, both are back at the size
+// asked for.
+// Disabled: it fails today. Without a window manager, SDL's switch to desktop fullscreen leaves the
+// X window at 1280x720 while the game draws a 1600x900 picture (cropped), and switching back leaves
+// the picture at 1600x900 in the 1280x720 window. The window back-end has to size the window itself
+// where no window manager does; run with --gtest_also_run_disabled_tests once it does.
+TEST(MenuXvfb, DISABLED_TheFullscreenToggleResizesTheRealWindowWhileTheGameRuns) {
+    if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
+    constexpr int kScreenW = 1600, kScreenH = 900;  // the same shape as the window: the layout only scales
+    // Where the settings button and the fullscreen toggle sit in a window of the size asked for.
+    Vec2 settingsAt, toggleAt;
+    {
+        test::TempDataFolder folder;
+        {
+            PlayerPrefsStorage prefs;
+            prefs.SetBool(MainMenuStarter::LanguageInitedKey, true);
+            prefs.Save();
+        }
+        Display::Attach([](bool) { return true; }, false);  // so the toggle's row is shown, as in a window
+        test::UiWorld ui(kWidth, kHeight, test::ContentDir());
+        ASSERT_TRUE(ui.world.rt.LoadSceneNow("MainScene"));
+        for (int i = 0; i < 75; ++i) ui.world.Frame();
+        auto* menu = FindObjectsOfType<LayersManager>().front()->GetLayer<MainMenuLayer>();
+        ASSERT_TRUE(menu && menu->SettingsButton);
+        settingsAt = test::MenuSceneWorld::ScreenCentre(menu->SettingsButton.Get());
+        menu->SettingsButton->onClick.Raise();
+        for (int i = 0; i < 75; ++i) ui.world.Frame();
+        auto* settings = dynamic_cast<SettingsPanel*>(menu->SettingsPanel.Get());
+        ASSERT_TRUE(settings && settings->FullscreenToggle && settings->FullscreenToggle->gameObject()->activeInHierarchy());
+        toggleAt = test::MenuSceneWorld::ScreenCentre(settings->FullscreenToggle.Get());
+        Display::Reset();
+    }
+
+    test::Xvfb x(kScreenW, kScreenH);
+    if (x.display.empty()) GTEST_SKIP() << "Xvfb did not start";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tf-menu-xvfb-switch-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "data");
+    std::vector<std::string> env = test::WindowEnv(x.display);
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    test::Child game(Spawn({TF_GAME_EXE, "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "--lang",
+                            "en", "--data-dir", (dir / "data").string()},
+                           env, (dir / "game.txt").string()),
+                     "the game");
+    ASSERT_TRUE(game.started());
+    const std::filesystem::path log = dir / "data" / "thrustfall.log";
+    ASSERT_TRUE(WaitForLine(log, "Main menu buttons shown", 60)) << ReadAll(dir / "game.txt");
+    EXPECT_EQ(WindowSize(x.display), std::pair(kWidth, kHeight));
+
+    auto click = [&](Vec2 at) {
+        const std::string cmd = "DISPLAY=:" + x.display +
+                                " timeout 20 xdotool search --sync --name '^Thrustfall' mousemove --window %1 " +
+                                std::to_string(static_cast<int>(at.x)) + " " + std::to_string(static_cast<int>(at.y)) +
+                                " click 1 >/dev/null 2>&1";
+        return std::system(cmd.c_str()) == 0;
+    };
+    // Clicks until the log shows the line (a click while a screen is still coming in may find
+    // nothing to press yet).
+    auto clickUntil = [&](Vec2 at, const std::string& line) {
+        for (int i = 0; i < 5; ++i)
+            if (click(at) && WaitForLine(log, line, 5)) return true;
+        return false;
+    };
+    auto sizeBecomes = [&](int w, int h) {
+        for (int i = 0; i < 100; ++i) {
+            if (WindowSize(x.display) == std::pair(w, h)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
+    int shots = 0;
+    // The picture the game draws, from its own screenshot: a PNG's width and height are big-endian
+    // at bytes 16 and 20.
+    auto pictureSize = [&]() -> std::optional<std::pair<int, int>> {
+        ++shots;
+        char name[32];
+        std::snprintf(name, sizeof name, "screenshot-%03d.png", shots);
+        const std::filesystem::path file = dir / "data" / name;
+        for (int i = 0; i < 5 && !std::filesystem::exists(file); ++i) {
+            const std::string cmd = "DISPLAY=:" + x.display +
+                                    " timeout 20 xdotool search --sync --name '^Thrustfall' windowfocus --sync %1 key "
+                                    "F12 >/dev/null 2>&1";
+            if (std::system(cmd.c_str()) != 0) continue;
+            for (int k = 0; k < 50 && !std::filesystem::exists(file); ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // written whole
+        std::ifstream png(file, std::ios::binary);
+        unsigned char head[24] = {};
+        if (!png.read(reinterpret_cast<char*>(head), sizeof head)) return std::nullopt;
+        auto be = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+        return std::pair{be(16), be(20)};
+    };
+    EXPECT_EQ(pictureSize(), std::pair(kWidth, kHeight));
+
+    ASSERT_TRUE(clickUntil(settingsAt, "Settings panel shown")) << ReadAll(log);
+    ASSERT_TRUE(clickUntil(toggleAt, "Window: fullscreen")) << ReadAll(log);
+    EXPECT_TRUE(sizeBecomes(kScreenW, kScreenH)) << "the X window is " << WindowSize(x.display).value_or(std::pair(0, 0)).first;
+    EXPECT_EQ(pictureSize(), std::pair(kScreenW, kScreenH));
+
+    // The same toggle, now where the bigger window draws it.
+    const Vec2 scaled = toggleAt * (static_cast<float>(kScreenW) / kWidth);
+    ASSERT_TRUE(clickUntil(scaled, "Window: windowed")) << ReadAll(log);
+    EXPECT_TRUE(sizeBecomes(kWidth, kHeight));
+    EXPECT_EQ(pictureSize(), std::pair(kWidth, kHeight));
+
+    kill(game.pid(), SIGTERM);
+    const std::optional<int> status = game.Wait(15);
+    ASSERT_TRUE(status.has_value()) << "the game hung after SIGTERM\n" << ReadAll(dir / "game.txt");
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << test::DescribeStatus(*status);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
