@@ -59,7 +59,7 @@ struct Scene {
     const char* mustEnter;  // a name that some enter must carry
 };
 
-std::vector<std::string> Run(const Scene& scene, bool shortcuts) {
+std::vector<std::string> Events(const Scene& scene, bool shortcuts) {
     test::TestWorld w;
     std::vector<std::string> events;
     PhysicsWorld2D::SetShortcutsEnabled(shortcuts);
@@ -102,8 +102,8 @@ TEST(TriggerCrowd, ResolvesLikeAFullLookEveryStep) {
          "| Fast"},
     };
     for (const Scene& scene : scenes) {
-        const std::vector<std::string> with = Run(scene, true);
-        const std::vector<std::string> without = Run(scene, false);
+        const std::vector<std::string> with = Events(scene, true);
+        const std::vector<std::string> without = Events(scene, false);
         EXPECT_EQ(with, without) << scene.name;
         EXPECT_TRUE(std::any_of(without.begin(), without.end(),
                                 [&](const std::string& e) {
