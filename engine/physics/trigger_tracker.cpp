@@ -325,10 +325,11 @@ void TriggerTracker::MovingNear(TriggerState& s) {
     if (!_manyMoving) {
         fromMovers(_movers);
     } else if (NearListFinds(tb)) {
-        TidyNear(s);
+        // Tidied when offers came; shapes gone apart since are only tested for nothing.
+        if (s.nearTidy < s.near.size()) TidyNear(s);
         for (const b2Fixture* f : s.near) {
             const b2Body* body = f->GetBody();
-            if (body == tb || !BodyActive(body)) continue;
+            if (body == tb || !BodyActive(body) || !body->IsEnabled()) continue;
             for (int i = 0; i < f->GetShape()->GetChildCount(); ++i)
                 if (b2TestOverlap(f->GetAABB(i), s.box)) {
                     PushColliders(body, _moving);
