@@ -369,18 +369,20 @@ void TriggerTracker::LookAtMoving(TriggerState& s, std::vector<Collider2D*>& now
         bool in = false;
         const b2Body* body = c->BodyHandle();
         if (body != only) only = nullptr;
-        if (Counts(trig, tb, c)) {
-            while (next < s.answers.size() && ById(s.answers[next].collider, c)) ++next;
-            if (shortcuts && next < s.answers.size() && s.answers[next].collider == c && s.answers[next].body == body) {
-                const TriggerState::Answer& last = s.answers[next];
-                const float moved = glm::length(ToVec(body->GetPosition()) - last.at) +
-                                    std::fabs(body->GetAngle() - last.angle) * last.reach;
-                if (moved < last.slack) {
-                    _answers.push_back(last);  // its membership stands
-                    slack = std::min(slack, last.slack - moved);
-                    continue;
-                }
+        // Answers are kept only for colliders that count, and only code changes whether one counts
+        // (which makes the next look a full one, and that clears the answers).
+        while (next < s.answers.size() && ById(s.answers[next].collider, c)) ++next;
+        if (shortcuts && next < s.answers.size() && s.answers[next].collider == c && s.answers[next].body == body) {
+            const TriggerState::Answer& last = s.answers[next];
+            const float moved = glm::length(ToVec(body->GetPosition()) - last.at) +
+                                std::fabs(body->GetAngle() - last.angle) * last.reach;
+            if (moved < last.slack) {
+                _answers.push_back(last);  // its membership stands
+                slack = std::min(slack, last.slack - moved);
+                continue;
             }
+        }
+        if (Counts(trig, tb, c)) {
             _parts.clear();
             for (b2Fixture* f : c->_fixtures)
                 for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) _parts.push_back({c, f, i});
