@@ -9,6 +9,7 @@
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody2d.h"
+#include "engine/physics/trigger_tracker.h"
 
 namespace tf {
 
@@ -36,8 +37,12 @@ bool PhysicsWorld2D::Listener::ShouldCollide(b2Fixture* a, b2Fixture* b) { retur
 void PhysicsWorld2D::Listener::SayGoodbye(b2Joint* joint) { world->ForgetJoint(joint); }
 
 bool PhysicsWorld2D::ShouldCollide(b2Fixture* fa, b2Fixture* fb) const {
-    // Triggers are tracked by the trigger tracker, never by Box2D contacts.
-    if (fa->IsSensor() || fb->IsSensor()) return false;
+    // Triggers are tracked by the trigger tracker, never by Box2D contacts; Box2D offers a pair
+    // when the shapes' broad-phase boxes come to meet, which tells the tracker what is near.
+    if (fa->IsSensor() || fb->IsSensor()) {
+        _tracker->NotePair(fa, fb);
+        return false;
+    }
     const Collider2D* a = ColliderOf(fa);
     const Collider2D* b = ColliderOf(fb);
     if (!a || !b) return false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/physics/b2_convert.h"
 #include "engine/physics/collider2d.h"
@@ -29,6 +30,12 @@ void EraseValue(std::vector<T>& v, const T& x) {
 void SortUnique(std::vector<Collider2D*>& v) {
     std::sort(v.begin(), v.end(), ById);
     v.erase(std::unique(v.begin(), v.end()), v.end());
+}
+
+// Every collider of a body.
+void PushColliders(const b2Body* body, std::vector<Collider2D*>& out) {
+    for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+        if (Collider2D* c = ColliderOf(f)) out.push_back(c);
 }
 
 // How far apart two boxes are along the axis that separates them most (they do not overlap).
@@ -109,12 +116,16 @@ float Reach(const b2Body* b) {
     return reach;
 }
 
-// Every part whose proxy box meets the query box.
+// Every part whose proxy box meets the query box, but for those that can never count: parts of
+// the trigger's own body, and static parts when the trigger is static too.
 struct CollectParts {
     const b2BroadPhase* broadPhase;
+    const b2Body* trigBody;
     std::vector<TriggerPart>* out;
     bool QueryCallback(int32 proxyId) {
         auto* proxy = static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+        const b2Body* body = proxy->fixture->GetBody();
+        if (body == trigBody || (body->GetType() == b2_staticBody && trigBody->GetType() == b2_staticBody)) return true;
         if (Collider2D* c = ColliderOf(proxy->fixture)) out->push_back({c, proxy->fixture, proxy->childIndex});
         return true;
     }
@@ -132,11 +143,33 @@ struct CollectMoving {
         if (!b2TestOverlap(proxy->aabb, box)) return true;
         const b2Body* body = proxy->fixture->GetBody();
         if (body == trigBody || !BodyActive(body)) return true;
-        for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
-            if (Collider2D* c = ColliderOf(f)) out->push_back(c);
+        PushColliders(body, *out);
         return true;
     }
 };
+
+// The broad-phase proxy of one child of a shape (the box a shape hands out is its proxy's first
+// member).
+const b2FixtureProxy* ProxyOf(const b2Fixture* f, int child) {
+    return reinterpret_cast<const b2FixtureProxy*>(&f->GetAABB(child));
+}
+
+// Does one of the shape's broad-phase boxes still meet the box? A body switched off has no
+// proxies; switched on again, its shapes are offered anew.
+bool TreeBoxMeets(const b2BroadPhase& broadPhase, const b2Fixture* f, const b2AABB& box) {
+    if (!f->GetBody()->IsEnabled()) return false;
+    for (int i = 0; i < f->GetShape()->GetChildCount(); ++i)
+        if (b2TestOverlap(broadPhase.GetFatAABB(ProxyOf(f, i)->proxyId), box)) return true;
+    return false;
+}
+
+// The box around every shape of a body.
+b2AABB BodyBox(const b2Body* b) {
+    b2AABB box = b->GetFixtureList()->GetAABB(0);
+    for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+        for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) box.Combine(f->GetAABB(i));
+    return box;
+}
 
 const std::vector<Collider2D*> kNone;
 }  // namespace
@@ -209,10 +242,40 @@ bool TriggerTracker::Counts(const Collider2D* trig, const b2Body* tb, const Coll
     return _world._settings.LayersCollide(trig->_builtLayer, c->_builtLayer);
 }
 
+void TriggerTracker::NotePair(b2Fixture* a, b2Fixture* b) {
+    auto note = [](b2Fixture* trig, b2Fixture* other) {
+        if (!trig->IsSensor()) return;
+        if (Collider2D* c = ColliderOf(trig); c && c->_triggerState) c->_triggerState->near.push_back(other);
+    };
+    note(a, b);
+    note(b, a);
+}
+
+void TriggerTracker::TidyNear(TriggerState& s) {
+    // Repeats and shapes whose boxes went apart are dropped, and so are resting static shapes:
+    // only code moves those, and then every trigger looks at all again.
+    if (s.nearTidy < s.near.size()) {
+        std::sort(s.near.begin(), s.near.end(), std::less<>());
+        s.near.erase(std::unique(s.near.begin(), s.near.end()), s.near.end());
+    }
+    const b2BroadPhase& broadPhase = _world._world->GetContactManager().m_broadPhase;
+    s.near.erase(std::remove_if(s.near.begin(), s.near.end(),
+                                [&](const b2Fixture* f) {
+                                    return f->GetBody()->GetType() == b2_staticBody ||
+                                           !TreeBoxMeets(broadPhase, f, s.box);
+                                }),
+                 s.near.end());
+    s.nearTidy = s.near.size();
+}
+
+bool TriggerTracker::NearListFinds(const b2Body* tb) const {
+    if (tb->GetJointList()) return false;
+    return tb->GetType() == b2_dynamicBody || !_manyKinematic;
+}
+
 void TriggerTracker::FindMovers() {
     // A few moving bodies are compared with each resting trigger's box directly; past that many,
-    // the broad phase finds those near each trigger, so the pass grows with the bodies near
-    // triggers and not with all that move.
+    // each resting trigger looks at the moving shapes on its near list.
     constexpr size_t kFew = 16;
     _movers.clear();
     _manyMoving = false;
@@ -222,32 +285,62 @@ void TriggerTracker::FindMovers() {
         if (_movers.size() == kFew) {
             _manyMoving = true;
             _movers.clear();
+            break;
+        }
+        _movers.push_back({b, BodyBox(b)});
+    }
+    _kinematicMovers.clear();
+    _manyKinematic = false;
+    if (!_manyMoving) return;
+    if (_kinematicAt != _changes) {
+        _kinematicAt = _changes;
+        _kinematic.clear();
+        for (const Rigidbody2D* rb : _world._bodies)
+            if (const b2Body* b = rb->Body(); b && b->GetType() == b2_kinematicBody) _kinematic.push_back(b);
+    }
+    for (const b2Body* b : _kinematic) {
+        if (!b->IsEnabled() || !b->IsAwake() || !b->GetFixtureList()) continue;
+        if (_kinematicMovers.size() == kFew) {
+            _manyKinematic = true;
+            _kinematicMovers.clear();
             return;
         }
-        b2AABB box = b->GetFixtureList()->GetAABB(0);
-        for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
-            for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) box.Combine(f->GetAABB(i));
-        _movers.push_back({b, box});
+        _kinematicMovers.push_back({b, BodyBox(b)});
     }
 }
 
-void TriggerTracker::MovingNear(const TriggerState& s) {
+void TriggerTracker::MovingNear(TriggerState& s) {
     // What moves inside it or near its box: everything else keeps its answer.
     _moving.clear();
     if (!_manyMoving && _movers.empty()) return;
     for (Collider2D* c : s.inside)
         if (const b2Body* b = c->BodyHandle(); b && BodyActive(b)) _moving.push_back(c);
     const b2Body* tb = s.trigger->BodyHandle();
-    if (_manyMoving) {
+    auto fromMovers = [&](const std::vector<Mover>& movers) {
+        for (const Mover& m : movers) {
+            if (m.body == tb || !b2TestOverlap(m.box, s.box)) continue;
+            PushColliders(m.body, _moving);
+        }
+    };
+    if (!_manyMoving) {
+        fromMovers(_movers);
+    } else if (NearListFinds(tb)) {
+        // Tidied when offers came; shapes gone apart since are only tested for nothing.
+        if (s.nearTidy < s.near.size()) TidyNear(s);
+        for (const b2Fixture* f : s.near) {
+            const b2Body* body = f->GetBody();
+            if (body == tb || !BodyActive(body) || !body->IsEnabled()) continue;
+            for (int i = 0; i < f->GetShape()->GetChildCount(); ++i)
+                if (b2TestOverlap(f->GetAABB(i), s.box)) {
+                    PushColliders(body, _moving);
+                    break;
+                }
+        }
+        if (tb->GetType() != b2_dynamicBody) fromMovers(_kinematicMovers);
+    } else {
         const b2BroadPhase& broadPhase = _world._world->GetContactManager().m_broadPhase;
         CollectMoving cb{&broadPhase, tb, s.box, &_moving};
         broadPhase.Query(&cb, s.box);
-    } else {
-        for (const Mover& m : _movers) {
-            if (m.body == tb || !b2TestOverlap(m.box, s.box)) continue;
-            for (const b2Fixture* f = m.body->GetFixtureList(); f; f = f->GetNext())
-                if (Collider2D* c = ColliderOf(f)) _moving.push_back(c);
-        }
     }
     SortUnique(_moving);
 }
@@ -276,18 +369,20 @@ void TriggerTracker::LookAtMoving(TriggerState& s, std::vector<Collider2D*>& now
         bool in = false;
         const b2Body* body = c->BodyHandle();
         if (body != only) only = nullptr;
-        if (Counts(trig, tb, c)) {
-            while (next < s.answers.size() && ById(s.answers[next].collider, c)) ++next;
-            if (shortcuts && next < s.answers.size() && s.answers[next].collider == c && s.answers[next].body == body) {
-                const TriggerState::Answer& last = s.answers[next];
-                const float moved = glm::length(ToVec(body->GetPosition()) - last.at) +
-                                    std::fabs(body->GetAngle() - last.angle) * last.reach;
-                if (moved < last.slack) {
-                    _answers.push_back(last);  // its membership stands
-                    slack = std::min(slack, last.slack - moved);
-                    continue;
-                }
+        // Answers are kept only for colliders that count, and only code changes whether one counts
+        // (which makes the next look a full one, and that clears the answers).
+        while (next < s.answers.size() && ById(s.answers[next].collider, c)) ++next;
+        if (shortcuts && next < s.answers.size() && s.answers[next].collider == c && s.answers[next].body == body) {
+            const TriggerState::Answer& last = s.answers[next];
+            const float moved = glm::length(ToVec(body->GetPosition()) - last.at) +
+                                std::fabs(body->GetAngle() - last.angle) * last.reach;
+            if (moved < last.slack) {
+                _answers.push_back(last);  // its membership stands
+                slack = std::min(slack, last.slack - moved);
+                continue;
             }
+        }
+        if (Counts(trig, tb, c)) {
             _parts.clear();
             for (b2Fixture* f : c->_fixtures)
                 for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) _parts.push_back({c, f, i});
@@ -319,6 +414,8 @@ void TriggerTracker::LookAtAll(TriggerState& s, std::vector<Collider2D*>& now) {
     s.checkedAt = ~uint64_t{0};  // set again below when the trigger can be looked at
     s.holdBody = nullptr;        // the trigger itself may have moved
     s.answers.clear();
+    s.near.clear();
+    s.nearTidy = 0;
     if (!tb || !tb->IsEnabled() || trig->_fixtures.empty()) return;
     b2AABB box = trig->_fixtures.front()->GetAABB(0);
     for (b2Fixture* f : trig->_fixtures)
@@ -328,8 +425,10 @@ void TriggerTracker::LookAtAll(TriggerState& s, std::vector<Collider2D*>& now) {
     s.onStatic = tb->GetType() == b2_staticBody;
     _parts.clear();
     const b2BroadPhase& broadPhase = _world._world->GetContactManager().m_broadPhase;
-    CollectParts cb{&broadPhase, &_parts};
+    CollectParts cb{&broadPhase, tb, &_parts};
     broadPhase.Query(&cb, box);
+    for (const TriggerPart& p : _parts)
+        if (p.fixture->GetBody()->GetType() != b2_staticBody) s.near.push_back(p.fixture);
     std::sort(_parts.begin(), _parts.end(),
               [](const TriggerPart& a, const TriggerPart& b) { return ById(a.collider, b.collider); });
     const bool shortcuts = PhysicsWorld2D::ShortcutsEnabled();
@@ -385,6 +484,8 @@ void TriggerTracker::Update() {
         if (full) {
             LookAtAll(s, _now);
         } else {
+            // Offers pile up while few bodies move and the list is not read.
+            if (s.near.size() > 2 * s.nearTidy + 16) TidyNear(s);
             MovingNear(s);
             if (_moving.empty() || Holds(s)) continue;
             LookAtMoving(s, _now);

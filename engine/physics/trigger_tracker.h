@@ -4,10 +4,15 @@
 // exits with the world, which dispatches them with the contacts.
 //
 // Most triggers rest, and most of what is near them rests too. A resting trigger that nothing
-// changed by code since its last full look only tests again what moves near it (found by a tree
-// query over its box, so the pass grows with the bodies near triggers, not with all moving
-// bodies), and while one body alone moves near it, its answers hold until that body has moved
-// further than the gap the last test left (separating planes, box gaps, the depth of a corner).
+// changed by code since its last full look only tests again what moves near it, and while one
+// body alone moves near it, its answers hold until that body has moved further than the gap the
+// last test left (separating planes, box gaps, the depth of a corner).
+//
+// What is near a trigger is the shapes whose broad-phase boxes meet its box. Those boxes change
+// only when a shape leaves its widened box, and then Box2D offers the shape's new pairs to the
+// contact filter, which hands the trigger's to the tracker (`NotePair`). So a resting trigger
+// keeps its list of near shapes from its last full look and those offers, and the pass grows
+// with the bodies near triggers and with what crossed a box, not with all moving bodies.
 #include <box2d/b2_collision.h>
 
 #include <cstdint>
@@ -56,6 +61,10 @@ struct TriggerState {
         float angle, slack, reach;
     };
     std::vector<Answer> answers;
+    // Shapes whose broad-phase box met `box` at the last full look or was offered since (may hold
+    // repeats until tidied; valid while the change count is `checkedAt`).
+    std::vector<b2Fixture*> near;
+    size_t nearTidy = 0;  // how many of `near` were tidied (sorted, unique, still near)
 };
 
 class TriggerTracker {
@@ -81,6 +90,9 @@ public:
     void Leave(Collider2D* c, bool going = false);
     // Code made, moved, retyped or refiltered a body or shape.
     void NoteCodeChange() { ++_changes; }
+    // Box2D offers a pair of shapes whose broad-phase boxes came to meet (from the contact
+    // filter, during the step); a trigger among them notes the other as near.
+    void NotePair(b2Fixture* a, b2Fixture* b);
     // After each step: enters and exits since the last.
     void Update();
     // The world goes: nothing is queued, every collider forgets its pairs.
@@ -91,7 +103,9 @@ private:
     void LookAtMoving(TriggerState& s, std::vector<Collider2D*>& now);
     bool Holds(const TriggerState& s) const;
     void FindMovers();
-    void MovingNear(const TriggerState& s);
+    void MovingNear(TriggerState& s);
+    void TidyNear(TriggerState& s);
+    bool NearListFinds(const b2Body* tb) const;
     bool Counts(const Collider2D* trig, const b2Body* tb, const Collider2D* c) const;
     void Report(TriggerState& s, std::vector<Collider2D*>& now);
 
@@ -111,6 +125,13 @@ private:
     };
     std::vector<Mover> _movers;
     bool _manyMoving = false;
+    // Box2D offers no pair of two bodies neither of which is dynamic, nor of two joined bodies
+    // that do not collide: kinematic bodies (listed at each change count) that move are compared
+    // with the boxes of resting triggers that are not dynamic, and a joined trigger asks the tree.
+    std::vector<const b2Body*> _kinematic;
+    uint64_t _kinematicAt = ~uint64_t{0};
+    std::vector<Mover> _kinematicMovers;
+    bool _manyKinematic = false;
 };
 
 }  // namespace tf

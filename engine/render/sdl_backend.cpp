@@ -1,5 +1,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <utility>
 #include <vector>
@@ -293,6 +296,13 @@ private:
 }  // namespace
 
 std::unique_ptr<RenderBackend> CreateWindowBackend(const WindowOptions& o) {
+#if defined(__GLIBC__)
+    // The GL driver allocates its frame buffers (megabytes each) anew at every resize. glibc
+    // raises its mapping threshold to the size of each such block freed, so later ones come from
+    // the heap and stay resident after they are freed; with a fixed threshold, blocks of 1 MiB
+    // and more are mapped and go back to the system when freed.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::Error(std::string("cannot start video: ") + SDL_GetError());
         return nullptr;
