@@ -98,6 +98,29 @@ TEST(Shooter, AShellThatHitsNothingBreaksAfterItsLifetimeAndComesBack) {
     EXPECT_FALSE(shell->gameObject()->activeSelf());
 }
 
+TEST(Shooter, APooledShellFliesAgainFromRest) {
+    HazardWorld world;
+    auto roots = world.Build(std::string(R"({"objects": [)") + Gun(R"("MinForce": 0, "MaxForce": 0)") + "]}");
+    Shooter* gun = roots[0]->GetComponent<Shooter>();
+    world.Frames(1);
+    ShellDestroyable* shell = gun->Emit();
+    ASSERT_NE(shell, nullptr);
+    shell->GetComponent<Rigidbody2D>()->SetGravityScale(0);
+    world.Frame();
+    shell->GetComponent<Rigidbody2D>()->SetVelocity(Vec2(6, 6));
+    shell->GetComponent<Rigidbody2D>()->SetAngularVelocity(300);
+    shell->Damageable()->Kill();  // broken while flying fast
+    for (int i = 0; i < 200 && gun->ShellsInFlight(); ++i) world.Frame();
+    ASSERT_EQ(gun->ShellsInFlight(), 0u);
+    ShellDestroyable* again = gun->Emit();
+    ASSERT_EQ(again, shell) << "the same instance, from the pool";
+    auto* rb = again->GetComponent<Rigidbody2D>();
+    rb->SetGravityScale(0);
+    world.Frame();
+    EXPECT_NEAR(glm::length(rb->velocity()), 0, 1e-3f) << "no push: it stays where it was put";
+    EXPECT_NEAR(rb->angularVelocity(), 0, 1e-3f);
+}
+
 TEST(Shooter, LaunchesAlongItsUpWithItsDelayAndNotAfterItStops) {
     struct Case {
         const char* name;
