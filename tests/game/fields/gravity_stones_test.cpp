@@ -497,6 +497,26 @@ TEST_F(UnitEffects, TheScreenEffectsAreTheTrackedCraftsOnly) {
     world.Frames(60);
     EXPECT_EQ(unit->GetModifier(type, false), nullptr) << "gone once hidden";
     EXPECT_FALSE(overlay->gameObject()->activeSelf()) << "back in its pool";
+
+    // The plain screen effect: the same rule, laid over the whole canvas, working once shown. It
+    // takes the pooled object the overlay gave back, left here with a layout of its own.
+    overlay->GetComponent<RectTransform>()->SetSizeDelta({50, 40});
+    auto* plainType = Type<UIEffectUnitModifierType>("Vignette", "templates/fields/effects/GravityOverlay");
+    auto* plain = Source<UIEffectUnitModifierSource>(plainType);
+    plain->AddModifier(other->GetComponent<UnitModifierManager>());
+    EXPECT_EQ(other->GetComponent<UnitModifierManager>()->GetModifier(plainType, false), nullptr);
+    plain->AddModifier(unit);
+    auto* pm = unit->GetModifier(plainType, false);
+    ASSERT_NE(pm, nullptr);
+    EXPECT_NE(pm->State(), ModifierState::InWork) << "not before it is shown";
+    world.Frames(60);
+    EXPECT_EQ(pm->State(), ModifierState::InWork);
+    ASSERT_NE(pm->Effect(), nullptr);
+    auto* rect = pm->Effect()->GetComponent<RectTransform>();
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect, overlay->GetComponent<RectTransform>()) << "the pooled object again";
+    EXPECT_EQ(rect->sizeDelta(), Vec2(0, 0));
+    EXPECT_EQ(rect->parent(), canvas->transform());
 }
 
 TEST_F(UnitEffects, AnAttachedEffectWorksOnceShownAndComesBackWhileHiding) {
