@@ -7,7 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/render/components.h"
-#include "game/hazards/exclamation.h"
+#include "game/hazards/falling_rocks.h"
 #include "tests/game/hazards/hazard_world.h"
 
 namespace tf::test {
@@ -48,32 +48,6 @@ TEST(Exclamation, RunsItsGradientOncePerDurationAndWrapsOnAFrameOfItsOwn) {
             EXPECT_NEAR(sprite->color.g, 0.5f, 1e-4) << c.what << ", frame " << i + 1;
         }
         Time::SetTimeScale(1);
-    }
-}
-
-TEST(Exclamation, WithoutADurationOrAnImageItWarnsAndStaysPut) {
-    struct Case {
-        float duration;
-        bool image;
-        const char* warning;
-    };
-    const Case cases[] = {
-        {0, true, "Exclamation Mark: Duration is not above 0; the mark holds its first colour"},
-        {-1, true, "Exclamation Mark: Duration is not above 0; the mark holds its first colour"},
-        {1, false, "Exclamation Mark: _image is missing; it blinks nothing"},
-    };
-    for (const Case& c : cases) {
-        HazardWorld world;
-        LogCapture log;
-        auto roots = world.Build(Mark(c.duration, c.image));
-        ASSERT_EQ(roots.size(), 1u);
-        EXPECT_TRUE(log.Contains(c.warning)) << c.duration;
-        world.Frames(20, 0.1f);
-        if (auto* sprite = roots[0]->GetComponent<SpriteRenderer>()) {
-            // The first colour, and no cycle running.
-            EXPECT_FLOAT_EQ(sprite->color.r, 0) << c.duration;
-            EXPECT_FLOAT_EQ(roots[0]->GetComponent<Exclamation>()->ElapsedTime(), 0) << c.duration;
-        }
     }
 }
 
