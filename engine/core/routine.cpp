@@ -206,41 +206,58 @@ void RoutineHost::Enqueue(std::shared_ptr<RoutineState> s, WaitKind kind, double
     }
 }
 
-namespace {
 template <class Ready>
-void Drain(std::vector<RoutineHost::Waiting>& list, RoutineHost& host, Ready ready) {
-    if (list.empty()) return;
-    std::vector<RoutineHost::Waiting> current;
+void RoutineHost::DrainPass(std::vector<Waiting>& list, std::vector<Waiting>& current, std::vector<Waiting>& keep,
+                            Ready ready) {
+    current.clear();
+    keep.clear();
     current.swap(list);
-    std::vector<RoutineHost::Waiting> keep;
     for (auto& w : current) {
         if (w.state->stopped || w.state->done) continue;
         if (ready(w)) {
-            host.RunStep(w.state);
+            RunStep(w.state);
         } else {
             keep.push_back(std::move(w));
         }
     }
     // Those still waiting were there before anything enqueued during this pass.
     list.insert(list.begin(), std::make_move_iterator(keep.begin()), std::make_move_iterator(keep.end()));
+    // Let go of the states now, not on the next pass.
+    current.clear();
+    keep.clear();
 }
-}  // namespace
+
+template <class Ready>
+void RoutineHost::Drain(std::vector<Waiting>& list, Ready ready) {
+    if (list.empty()) return;
+    if (_draining) {
+        // A routine this pass runs has stepped the host again: the outer pass still walks the kept
+        // lists, so this one must not touch them.
+        std::vector<Waiting> current;
+        std::vector<Waiting> keep;
+        DrainPass(list, current, keep, ready);
+        return;
+    }
+    _draining = true;
+    DrainPass(list, _passCurrent, _passKeep, ready);
+    _draining = false;
+}
 
 void RoutineHost::ResumeFixed() {
     const uint64_t steps = Time::FixedStepCount();
-    Drain(_fixed, *this, [steps](const Waiting& w) { return steps > w.stamp; });
+    Drain(_fixed, [steps](const Waiting& w) { return steps > w.stamp; });
 }
 
 void RoutineHost::ResumeFrame() {
     const uint64_t frame = Time::FrameCount();
-    Drain(_frame, *this, [frame](const Waiting& w) { return frame > w.stamp; });
+    Drain(_frame, [frame](const Waiting& w) { return frame > w.stamp; });
     // Frame times arrive as floats: a wait that ends within a microsecond of now has ended, or a
     // 0.1 s wait at 0.02 s frames would take six frames.
     constexpr double kTolerance = 1e-6;
     const double now = Time::TimeSinceStart();
-    Drain(_timed, *this, [now](const Waiting& w) { return now + kTolerance >= w.until; });
+    Drain(_timed, [now](const Waiting& w) { return now + kTolerance >= w.until; });
     const double real = Time::UnscaledTime();
-    Drain(_realtime, *this, [real](const Waiting& w) { return real + kTolerance >= w.until; });
+    Drain(_realtime, [real](const Waiting& w) { return real + kTolerance >= w.until; });
 }
 
 size_t RoutineHost::WaitingCount() const {

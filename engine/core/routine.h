@@ -194,7 +194,17 @@ public:
     };
 
 private:
+    template <class Ready>
+    void Drain(std::vector<Waiting>& list, Ready ready);
+    template <class Ready>
+    void DrainPass(std::vector<Waiting>& list, std::vector<Waiting>& current, std::vector<Waiting>& keep,
+                   Ready ready);
+
     std::vector<Waiting> _frame, _fixed, _timed, _realtime;
+    // One pass's lists, kept with their room so that waiting routines allocate nothing per frame.
+    // A pass begun from inside a routine that another pass is running uses lists of its own.
+    std::vector<Waiting> _passCurrent, _passKeep;
+    bool _draining = false;
     std::vector<std::weak_ptr<RoutineState>> _live;  // every routine not yet ended, for lookups
     uint64_t _seq = 0;
     size_t _sweepAt = 64;

@@ -27,7 +27,8 @@ Routine CoroutineManager::Wrap(Routine routine, CoroutineLink link, uint64_t id)
     if (CoroutineManager* m = Existing()) m->Forget(link, id);
 }
 
-Routine CoroutineManager::DelayRoutine(float duration, CoroutineLink link, Callback callback) {
+Routine CoroutineManager::DelayRoutine(float duration, CoroutineLink link, Ref<const Object> owner, bool bound,
+                                       Callback callback) {
     const double deadline = Time::TimeSinceStart() + static_cast<double>(duration);
     // Never inside Delay, never earlier than the next frame, and not while time stands still.
     co_await NextFrame{};
@@ -40,7 +41,7 @@ Routine CoroutineManager::DelayRoutine(float duration, CoroutineLink link, Callb
         }
     }
     Stop(link);
-    if (callback) callback();
+    if (callback && (!bound || owner)) callback();
 }
 
 CoroutineLink CoroutineManager::Start(Routine routine) {
@@ -51,17 +52,23 @@ CoroutineLink CoroutineManager::Start(Routine routine) {
     return link;
 }
 
-CoroutineLink CoroutineManager::Delay(float duration, Callback callback) {
+CoroutineLink CoroutineManager::StartDelay(float duration, const Object* owner, Callback callback) {
     CoroutineManager* m = Instance();
     if (!m) return {};
     CoroutineLink link = MakeLink("Delay_");
-    m->Register(link, DelayRoutine(duration, link, std::move(callback)));
+    // The delay stops its own link before its callback, so it needs no wrapper to forget it: one
+    // routine instead of two for every delayed call.
+    m->Register(link, DelayRoutine(duration, link, Ref<const Object>(owner), owner != nullptr, std::move(callback)),
+                false);
     return link;
 }
 
+CoroutineLink CoroutineManager::Delay(float duration, Callback callback) {
+    return StartDelay(duration, nullptr, std::move(callback));
+}
+
 CoroutineLink CoroutineManager::Delay(float duration, const Object* owner, Callback callback) {
-    if (!callback) return Delay(duration, Callback{});
-    return Delay(duration, BindWeak(owner, std::move(callback)));
+    return StartDelay(duration, owner, std::move(callback));
 }
 
 void CoroutineManager::Stop(const CoroutineLink& link) {
@@ -93,10 +100,11 @@ RoutineHandle CoroutineManager::Get(const CoroutineLink& link) {
     return e ? e->handle : RoutineHandle{};
 }
 
-RoutineHandle CoroutineManager::Register(const CoroutineLink& link, Routine routine) {
+RoutineHandle CoroutineManager::Register(const CoroutineLink& link, Routine routine, bool wrap) {
     StopLink(link);
     const uint64_t id = ++_nextId;
-    RoutineHandle handle = Runtime::Current()->Routines().Start(Wrap(std::move(routine), link, id));
+    RoutineHandle handle =
+        Runtime::Current()->Routines().Start(wrap ? Wrap(std::move(routine), link, id) : std::move(routine));
     // A routine that ended inside its first step has already dropped its (not yet written) link.
     if (!handle.IsRunning()) return handle;
     _coroutineMap[link] = Entry{handle, id};

@@ -49,9 +49,13 @@ private:
     };
     static CoroutineLink MakeLink(const char* prefix);
     static Routine Wrap(Routine routine, CoroutineLink link, uint64_t id);
-    static Routine DelayRoutine(float duration, CoroutineLink link, Callback callback);
+    // owner, when bound, skips the callback once it is gone (held here, not in a second callback).
+    static Routine DelayRoutine(float duration, CoroutineLink link, Ref<const Object> owner, bool bound,
+                                Callback callback);
+    static CoroutineLink StartDelay(float duration, const Object* owner, Callback callback);
 
-    RoutineHandle Register(const CoroutineLink& link, Routine routine);
+    // A routine that drops its own link when it ends (a delay) runs unwrapped.
+    RoutineHandle Register(const CoroutineLink& link, Routine routine, bool wrap = true);
     void StopLink(const CoroutineLink& link);
     void Forget(const CoroutineLink& link, uint64_t id);
     const Entry* Live(const CoroutineLink& link);

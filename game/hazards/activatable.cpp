@@ -114,6 +114,12 @@ void ActivatableTriggerArea::OnDisable() {
 
 // ---- ActivatableTriggerTimer ----
 
+void ActivatableTriggerTimer::Awake() {
+    ActivatableTrigger::Awake();
+    if (std::max(MinDuration, MaxDuration) <= 0)
+        Log::Warning("ActivatableTriggerTimer " + name() + ": MaxDuration is not above 0; it fires once a frame");
+}
+
 void ActivatableTriggerTimer::OnEnable() {
     CoroutineManager::Stop(_link);
     _link = CoroutineManager::Start(Loop());

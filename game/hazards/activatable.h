@@ -109,6 +109,7 @@ public:
     float MinDuration = 1;
     float MaxDuration = 1;
 
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     bool Running() const { return CoroutineManager::Has(_link); }

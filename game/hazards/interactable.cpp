@@ -292,6 +292,13 @@ void InteractableTriggerArea::OnDisable() {
 
 // ---- InteractableTriggerTimer ----
 
+void InteractableTriggerTimer::Awake() {
+    InteractableTrigger::Awake();
+    if (std::max(MinInterval, MaxInterval) <= 0 && std::max(MinDuration, MaxDuration) <= 0)
+        Log::Warning("InteractableTriggerTimer " + name() +
+                     ": MaxInterval and MaxDuration are not above 0; it switches once a frame");
+}
+
 void InteractableTriggerTimer::OnEnable() {
     CoroutineManager::Stop(_routineLink);
     _routineLink = CoroutineManager::Start(Loop());

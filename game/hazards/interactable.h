@@ -217,6 +217,7 @@ public:
     float MinInterval = 1, MaxInterval = 1;
     float MinDuration = 1, MaxDuration = 1;
 
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     bool Running() const { return CoroutineManager::Has(_routineLink); }

@@ -7,13 +7,25 @@
 
 namespace tf {
 
+namespace {
+// Each member in turn, held while it runs: what it does may change the list, which is read afresh
+// for the next one (no copy of the list each time).
+template <class T, class F>
+void ForEachMember(const std::vector<Ref<T>>& members, F&& f) {
+    for (size_t i = 0; i < members.size(); ++i) {
+        const Ref<T> m = members[i];
+        if (T* t = m.Get()) f(*t);
+    }
+}
+}  // namespace
+
 void CombineShowHide::Begin(Callback onCompleted, ShowHideState check, bool show) {
     m_OnCompleted = std::move(onCompleted);
     m_CheckState = check;
-    Callback member = BindWeak(this, [this] { Check(); });
-    // The list is copied: a member's completion may change the designer list.
-    const std::vector<Ref<BaseShowHide>> members = ShowHideComponents;
-    for (const auto& m : members) {
+    const Callback& member = MemberDone();
+    // Walked by index with each member held: a member's completion may change the designer list.
+    for (size_t i = 0; i < ShowHideComponents.size(); ++i) {
+        const Ref<BaseShowHide> m = ShowHideComponents[i];
         if (!m) continue;
         if (show) {
             m->Show(member);
@@ -38,29 +50,36 @@ void CombineShowHide::Check() {
 void CombineShowHide::OnShow(Callback onCompleted) { Begin(std::move(onCompleted), ShowHideState::Shown, true); }
 void CombineShowHide::OnHide(Callback onCompleted) { Begin(std::move(onCompleted), ShowHideState::Hidden, false); }
 
+const Callback& CombineShowHide::MemberDone() {
+    // Made once: every show and hide hands the same completion to the members.
+    if (!_memberDone) _memberDone = BindWeak(this, [this] { Check(); });
+    return _memberDone;
+}
+
 void CombineShowHide::OnSetShown() {
-    for (const auto& m : std::vector<Ref<BaseShowHide>>(ShowHideComponents))
-        if (m) m->SetShown();
+    ForEachMember(ShowHideComponents, [](BaseShowHide& m) { m.SetShown(); });
 }
 
 void CombineShowHide::OnSetHidden() {
-    for (const auto& m : std::vector<Ref<BaseShowHide>>(ShowHideComponents))
-        if (m) m->SetHidden();
+    ForEachMember(ShowHideComponents, [](BaseShowHide& m) { m.SetHidden(); });
 }
 
 void CombineShowHide::OnStop() {
     m_OnCompleted = nullptr;
-    for (const auto& m : std::vector<Ref<BaseShowHide>>(ShowHideComponents))
-        if (m) m->Stop();
+    ForEachMember(ShowHideComponents, [](BaseShowHide& m) { m.Stop(); });
+}
+
+const Callback& CombineShow::MemberDone() {
+    if (!_memberDone) _memberDone = BindWeak(this, [this] { Check(); });
+    return _memberDone;
 }
 
 void CombineShow::OnShowHide() {
     gameObject()->SetActive(true);
-    Callback member = BindWeak(this, [this] { Check(); });
+    const Callback& member = MemberDone();
     // A member that ends inside its own start must not end the whole play before the rest began.
     _starting = true;
-    for (const auto& m : std::vector<Ref<BaseShow>>(ShowComponents))
-        if (m) m->ShowHide(member);
+    ForEachMember(ShowComponents, [&member](BaseShow& m) { m.ShowHide(member); });
     _starting = false;
     Check();
 }
@@ -73,14 +92,12 @@ void CombineShow::Check() {
 }
 
 void CombineShow::OnSetHidden() {
-    for (const auto& m : std::vector<Ref<BaseShow>>(ShowComponents))
-        if (m) m->SetHidden();
+    ForEachMember(ShowComponents, [](BaseShow& m) { m.SetHidden(); });
     gameObject()->SetActive(false);
 }
 
 void CombineShow::OnStop() {
-    for (const auto& m : std::vector<Ref<BaseShow>>(ShowComponents))
-        if (m) m->Stop();
+    ForEachMember(ShowComponents, [](BaseShow& m) { m.Stop(); });
 }
 
 TF_REGISTER_COMPONENT(CombineShowHide);

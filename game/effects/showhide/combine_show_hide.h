@@ -27,8 +27,10 @@ protected:
 private:
     void Begin(Callback onCompleted, ShowHideState check, bool show);
     void Check();
+    const Callback& MemberDone();
 
     Callback m_OnCompleted;
+    Callback _memberDone;
     ShowHideState m_CheckState = ShowHideState::Shown;
 };
 
@@ -46,7 +48,9 @@ protected:
 
 private:
     void Check();
+    const Callback& MemberDone();
     bool _starting = false;
+    Callback _memberDone;
 };
 
 class EmptyShowHide : public BaseShowHide {

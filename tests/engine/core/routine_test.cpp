@@ -162,5 +162,77 @@ TEST(Routine, ARoutineMayStopItself) {
     EXPECT_FALSE(h.IsRunning());
 }
 
+Routine Ticker(int* steps) {
+    for (;;) {
+        ++*steps;
+        co_await NextFrame{};
+    }
+}
+
+Routine Sleeper(double seconds, int* woke) {
+    co_await WaitSeconds{seconds};
+    ++*woke;
+}
+
+// What a routine does in the middle of a pass, with one routine kept waiting before it.
+enum class MidPass { Nothing, StartsOne, StopsTheNext, StopsThePrevious, StepsItsHostAgain, StepsAnotherHost };
+
+struct PassScene {
+    RoutineHost* host = nullptr;
+    MidPass action = MidPass::Nothing;
+    int first = 0, last = 0, started = 0, woke = 0, other = 0;
+    RoutineHandle firstHandle, lastHandle;
+};
+
+Routine Meddler(PassScene* p) {
+    co_await WaitSeconds{0.01};
+    switch (p->action) {
+        case MidPass::Nothing: break;
+        case MidPass::StartsOne: p->host->Start(Ticker(&p->started)); break;
+        case MidPass::StopsTheNext: p->lastHandle.Stop(); break;
+        case MidPass::StopsThePrevious: p->firstHandle.Stop(); break;
+        case MidPass::StepsItsHostAgain:
+            // A routine that steps the world itself (a warm-up, a skipped cut-scene).
+            p->host->ResumeFixed();
+            p->host->ResumeFrame();
+            break;
+        case MidPass::StepsAnotherHost: {
+            RoutineHost nested;
+            nested.Start(Ticker(&p->other));
+            nested.ResumeFrame();
+            break;
+        }
+    }
+    for (;;) co_await NextFrame{};
+}
+
+TEST(Routine, WhatARoutineDoesInTheMiddleOfAPassLeavesTheOthersOnTime) {
+    struct Case {
+        MidPass action;
+        int first, last, started;  // steps after ten frames
+    };
+    // The tickers step at their start and once a frame; the middle routine acts in the first
+    // frame's timed pass (after the frame pass), while the sleeper is kept waiting in that pass.
+    for (const Case& c : {Case{MidPass::Nothing, 11, 11, 0}, Case{MidPass::StartsOne, 11, 11, 10},
+                          Case{MidPass::StopsTheNext, 11, 2, 0}, Case{MidPass::StopsThePrevious, 2, 11, 0},
+                          Case{MidPass::StepsItsHostAgain, 11, 11, 0}, Case{MidPass::StepsAnotherHost, 11, 11, 0}}) {
+        test::TestWorld w;
+        PassScene p;
+        p.host = &w.rt.Routines();
+        p.action = c.action;
+        p.firstHandle = p.host->Start(Ticker(&p.first));
+        p.host->Start(Sleeper(0.1, &p.woke));
+        p.host->Start(Meddler(&p));
+        p.lastHandle = p.host->Start(Ticker(&p.last));
+        w.Frames(10);
+        const int action = static_cast<int>(c.action);
+        EXPECT_EQ(p.first, c.first) << action;
+        EXPECT_EQ(p.last, c.last) << action;
+        EXPECT_EQ(p.started, c.started) << action;
+        EXPECT_EQ(p.woke, 1) << action;
+        EXPECT_EQ(p.other, c.action == MidPass::StepsAnotherHost ? 1 : 0) << action;
+    }
+}
+
 }  // namespace
 }  // namespace tf

@@ -95,6 +95,10 @@ TEST(HazardTemplates, BadListsWarnAndDoNothing) {
     EXPECT_TRUE(has("ActivatableTriggerTimer EmptyTrigger: _activatables is empty"));
     EXPECT_TRUE(has("InteractableTriggerTimer EmptyTimer: _interactables is empty"));
     EXPECT_TRUE(has("InteractableCombine EmptyCombine: _interactables[1] is missing; skipped"));
+    // Timers without any length say so (and fire or switch once a frame, never in a loop).
+    EXPECT_TRUE(has("ActivatableTriggerTimer EmptyTrigger: MaxDuration is not above 0; it fires once a frame"));
+    EXPECT_TRUE(has("InteractableTriggerTimer EmptyTimer: MaxInterval and MaxDuration are not above 0; it switches "
+                    "once a frame"));
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
 }
 

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "engine/core/gameobject.h"
 #include "engine/core/runtime.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/render/particles.h"
 #include "game/autopilot/autopilot_service.h"
 #include "game/autopilot/level_flight.h"
 #include "engine/core/log.h"
+#include "game/hazards/activatable.h"
 #include "game/hazards/interactable_door.h"
 #include "game/hazards/switch.h"
 #include "game/level/level_route.h"
@@ -125,6 +128,59 @@ TEST(HatchShaft, AWaitOnAMissingWaypointIsSkipped) {
     for (const LogLine& l : log.Lines())
         named = named || l.text.find("Waits[2].Waypoint 42 is not one of its 8 waypoints; skipped") != std::string::npos;
     EXPECT_TRUE(named);
+}
+
+// The side the dust falls from in the pad chamber is the seed's: one seed always chooses the same
+// side, the seeds choose both sides between them, and either is flown to a three-star win with
+// only its own sign lit and only its own dust falling.
+TEST(HatchShaft, TheRockfallSideFollowsTheSeedAndEitherSideIsWon) {
+    const auto chosenFor = [](uint64_t seed) {
+        FlightRequest rq;
+        rq.scene = "Moon5";
+        rq.seconds = 0.1;
+        rq.seed = seed;
+        int chosen = -2;
+        rq.afterFrame = [&chosen](Runtime&, uint64_t) {
+            if (auto* c = FindObjectOfType<RandomActivatableController>(); c && c->Chosen().size() == 1)
+                chosen = c->Chosen()[0];
+        };
+        EXPECT_EQ(FlyLevel(rq).error, "");
+        return chosen;
+    };
+    std::map<int, uint64_t> seedOf;  // a seed for each side
+    for (uint64_t seed = 0; seed < 6; ++seed) {
+        const int side = chosenFor(seed);
+        ASSERT_TRUE(side == 0 || side == 1) << "seed " << seed << " chose " << side;
+        EXPECT_EQ(chosenFor(seed), side) << "seed " << seed << " chose another side the second time";
+        seedOf.emplace(side, seed);
+    }
+    ASSERT_EQ(seedOf.size(), 2u) << "six seeds chose one side only";
+
+    const char* const dust[] = {"RockfallNearDust", "RockfallFarDust"};
+    const char* const signs[] = {"RockfallNearSign", "RockfallFarSign"};
+    for (const auto& [side, seed] : seedOf) {
+        bool fell[2] = {false, false}, lit[2] = {false, false};
+        FlightRequest rq;
+        rq.scene = "Moon5";
+        rq.seconds = 120;
+        rq.seed = seed;
+        rq.afterFrame = [&](Runtime&, uint64_t) {
+            for (int i = 0; i < 2; ++i) {
+                if (GameObject* go = GameObject::Find(dust[i]))
+                    if (auto* ps = go->GetComponent<ParticleSystem>(); ps && ps->IsPlaying()) fell[i] = true;
+                if (GameObject* go = GameObject::Find(signs[i]); go && go->activeInHierarchy()) lit[i] = true;
+            }
+        };
+        const FlightReport r = FlyLevel(rq);
+        ASSERT_EQ(r.error, "");
+        EXPECT_EQ(r.outcome, "won") << ProofFault("Moon5", r);
+        EXPECT_EQ(r.stars, 3) << "seed " << seed;
+        EXPECT_DOUBLE_EQ(r.HealthPercent(), 100.0) << "seed " << seed;
+        EXPECT_TRUE(fell[side]) << "seed " << seed;
+        EXPECT_FALSE(fell[1 - side]) << "seed " << seed;
+        EXPECT_TRUE(lit[side]) << "seed " << seed;
+        EXPECT_FALSE(lit[1 - side]) << "seed " << seed;
+    }
 }
 
 }  // namespace
