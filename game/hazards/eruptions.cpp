@@ -219,7 +219,8 @@ void FireFlowInteractable::SetBurning(bool on) {
 }
 
 float FireFlowInteractable::GateOpenFor() const {
-    if (State() != InteractableState::Deactivated) return 0;
+    // Switched off, the zone and the push stop at once; the flames only die down.
+    if (State() != InteractableState::Deactivated && State() != InteractableState::Deactivating) return 0;
     if (_nextOnAt < 0) return kOpenForGood;
     return static_cast<float>(std::max(0.0, _nextOnAt - Time::TimeSinceStart()));
 }

@@ -78,7 +78,9 @@ public:
     void Shoot() override;
 
     int Shots() const { return _shots; }
+    // Thrown and not yet handed back (flying, or bursting).
     size_t InFlight() const { return _inFlight.size(); }
+    const std::vector<Ref<ShellDestroyable>>& Shells() const { return _inFlight; }
 
 private:
     void OnShellDestroyed(ShellDestroyable* shell);
@@ -132,8 +134,9 @@ private:
 
 // A fire jet. On: wind-up (PrepareEffect) for PrepareDuration, then the flames; the jet is on once
 // they are fully shown. DamageDelay after the flames appear its damage zone and push start. Off: the
-// flames go out and the zone and push stop at once. As a route gate it is open while it is off and
-// not winding up, for as long as its passage leaves it off (for good without one).
+// flames go out and the zone and push stop at once. As a route gate it is open from the moment it is
+// switched off (its flames may still be dying down) until its passage switches it on again (for
+// good without a passage).
 class FireFlowInteractable : public Interactable {
 public:
     static void Fields(FieldList<FireFlowInteractable>& f) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/asset.h"
@@ -70,11 +71,18 @@ TEST(EruptionTemplates, FireballsHitTheLevelAndTheCraftAndReturnToTheirPool) {
     launcher->DeviationAngle = 0;
     world.Frames(2);
     v->GetComponent<Volcano>()->Activate();
-    world.Frames(100);  // rumble 1.5 s, three throws 0.45 s apart
+    world.Frames(130);  // rumble 1.5 s, three throws 0.45 s apart
     EXPECT_EQ(launcher->Shots(), 3);
-    EXPECT_GT(launcher->InFlight(), 0u);
-    for (int i = 0; i < 300 && launcher->InFlight() > 0; ++i) world.Frame();
-    EXPECT_EQ(launcher->InFlight(), 0u) << "every fireball struck the level and was handed back";
+    ASSERT_GT(launcher->InFlight(), 0u);
+    for (auto& s : launcher->Shells()) EXPECT_EQ(s->gameObject()->scene(), v->scene()) << "in the level's own world";
+    float lowest = 100;
+    for (int i = 0; i < 500 && launcher->InFlight() > 0; ++i) {
+        world.Frame();
+        for (auto& s : launcher->Shells())
+            if (s) lowest = std::min(lowest, s->transform()->position().y);
+    }
+    EXPECT_GT(lowest, -0.5f) << "they burst on the ground, not through it";
+    EXPECT_EQ(launcher->InFlight(), 0u) << "every fireball was handed back";
     const Template* fireball = AssetDatabase::LoadTemplate("templates/hazards/Fireball");
     PrefabPool* pool = PrefabPoolManager::Instance()->GetPool(fireball);
     ASSERT_NE(pool, nullptr);

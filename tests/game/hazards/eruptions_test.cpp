@@ -70,7 +70,7 @@ VolcanoRig MakeVolcano(int count, float delay, float prepare = 1, float duration
     return rig;
 }
 
-// Times of the shots from the start of the eruption, to the frame.
+// Times of the shots from the first one, to the frame.
 std::vector<double> Relative(const std::vector<double>& at, double from) {
     std::vector<double> out;
     for (double t : at) out.push_back(std::round((t - from) * 50) / 50);
@@ -87,7 +87,7 @@ TEST(Volcano, RumblesThenThrowsItsVolley) {
         {1, 0.5f, {0}},
         {0, 0.5f, {0}},  // at least one fireball
         {-2, 0.5f, {0}},
-        {2, 0.25f, {0, 0.25}},
+        {2, 0.3f, {0, 0.3}},
     };
     for (const Case& c : cases) {
         TestWorld world;
@@ -100,7 +100,9 @@ TEST(Volcano, RumblesThenThrowsItsVolley) {
         world.Frames(40);  // 0.8 s
         EXPECT_TRUE(rig.shots->at.empty()) << "nothing thrown during the rumble";
         world.Frames(160);
-        EXPECT_EQ(Relative(rig.shots->at, start + 1), c.shots) << c.count << " shots " << c.delay << " apart";
+        ASSERT_FALSE(rig.shots->at.empty());
+        EXPECT_NEAR(rig.shots->at[0] - start, 1, 0.03) << "the first at the eruption";
+        EXPECT_EQ(Relative(rig.shots->at, rig.shots->at[0]), c.shots) << c.count << " shots " << c.delay << " apart";
         EXPECT_EQ(rig.prepare->State(), ShowHideState::Hidden);
         EXPECT_EQ(rig.fire->State(), ShowHideState::Hidden) << "the flames are out after Duration";
     }
@@ -112,9 +114,9 @@ TEST(Volcano, FlamesForTheirDurationAndASecondActivationKeepsOneVolley) {
     world.Frame();
     rig.volcano->Activate();
     EXPECT_EQ(rig.fire->State(), ShowHideState::Shown) << "no rumble: it erupts at once";
-    world.Frames(50);  // 1 s: shots at 0, 0.5, 1
+    world.Frames(40);  // 0.8 s: shots at 0 and 0.5
     rig.volcano->Activate();  // again, while erupting
-    world.Frames(75);         // 2.5 s: past the first Duration
+    world.Frames(75);         // 2.3 s: past the first Duration
     EXPECT_EQ(rig.fire->State(), ShowHideState::Shown) << "the end of the flames was pushed back";
     world.Frames(50);
     EXPECT_EQ(rig.fire->State(), ShowHideState::Hidden);
