@@ -128,6 +128,36 @@ TEST(EruptionTemplates, ThrowerWithoutShellsWarnsAndThrowsNothing) {
     for (GameObject* go : roots) EXPECT_EQ(go->GetComponent<FireballLauncher>()->Shots(), 0);
 }
 
+// The jet's own zone burns and lifts a body standing in it while the jet is on, and stops at once
+// when it is switched off.
+TEST(EruptionTemplates, AFireJetBurnsAndLiftsWhatStandsInItsFlame) {
+    HazardWorld world;
+    GameObject* go = Place("FireJet", {0, 0, 0});
+    ASSERT_NE(go, nullptr);
+    auto* jet = go->GetComponent<FireFlowInteractable>();
+    GameObject* craft = GameObject::Create("Craft");
+    craft->SetActive(false);
+    craft->transform()->SetPosition({0, 2.5f, 0});
+    auto* rb = craft->AddComponent<Rigidbody2D>();
+    rb->SetGravityScale(0);
+    craft->AddComponent<CircleCollider2D>()->SetRadius(0.4f);
+    auto* hull = craft->AddComponent<ObjectDamageable>();
+    auto* h = AssetDatabase::Create<ObjectHealthData>("TestHull");
+    h->MaxHealth = h->StartHealth = 100;
+    hull->_healthData = h;
+    craft->SetActive(true);
+    world.Frames(25);
+    EXPECT_EQ(hull->Health(), 100) << "off: nothing";
+    jet->Activate();
+    world.Frames(50);  // wind-up 0.5 s, damage 0.15 s after the flames
+    EXPECT_LT(hull->Health(), 90) << "burning";
+    EXPECT_GT(rb->velocity().y, 0.5f) << "pushed up along the flame";
+    jet->Deactivate();
+    const float after = hull->Health();
+    world.Frames(25);
+    EXPECT_EQ(hull->Health(), after) << "switched off, the zone stops at once";
+}
+
 // The exhaust melts the plug: it shrinks with its health and shatters at none.
 TEST(EruptionTemplates, AnIcePlugShrinksAsItMeltsAndThenShatters) {
     HazardWorld world;
