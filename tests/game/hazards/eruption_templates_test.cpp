@@ -149,8 +149,8 @@ TEST(EruptionTemplates, AFireJetBurnsAndLiftsWhatStandsInItsFlame) {
     world.Frames(25);
     EXPECT_EQ(hull->Health(), 100) << "off: nothing";
     jet->Activate();
-    world.Frames(50);  // wind-up 0.5 s, damage 0.15 s after the flames
-    EXPECT_LT(hull->Health(), 90) << "burning";
+    world.Frames(75);  // wind-up 0.5 s, damage 0.15 s after the flames, then 0.85 s of fire
+    EXPECT_LT(hull->Health(), 85) << "burning";
     EXPECT_GT(rb->velocity().y, 0.5f) << "pushed up along the flame";
     jet->Deactivate();
     const float after = hull->Health();
