@@ -104,12 +104,12 @@ void Lander::Awake() {
 
 void Lander::OnEnable() {
     if (_rigidbodyExtension) _rigidbodyExtension->Asleep.Add(this, &Lander::RigidbodyAsleepHandle);
-    if (Health) Health->Died().Add(this, &Lander::OnDeath);
+    if (Health) Health->Died.Add(this, &Lander::OnDeath);
 }
 
 void Lander::OnDisable() {
     if (_rigidbodyExtension) _rigidbodyExtension->Asleep.Remove(this, &Lander::RigidbodyAsleepHandle);
-    if (Health) Health->Died().Remove(this, &Lander::OnDeath);
+    if (Health) Health->Died.Remove(this, &Lander::OnDeath);
 }
 
 bool Lander::CanWork() const { return !_faulty && Health && Health->IsAlive(); }
