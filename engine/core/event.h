@@ -1,18 +1,26 @@
 #pragma once
-// Multicast callback lists. A handler that belongs to a runtime object is bound to it weakly: once
-// the owner is destroyed its handler is skipped and dropped, never called. Adding or removing
+// Multicast callback lists with one owner. A class declares each event it announces as a public
+// member `Event<Owner, Args...> Name;` (static when the owner has no instances): anyone may
+// connect to it, only `Owner` raises it. Classes derived from the owner raise through a protected
+// member of the owner. Code that only listens names the connect surface, `EventView<Args...>`.
+//
+// A handler that belongs to a runtime object is bound to it weakly: once the owner is destroyed
+// its handler is skipped and dropped, never called. A handler without an owner either keeps the id
+// `Add` returns for `Remove`, or is held by the `Subscription` that `Subscribe` returns, which
+// removes it when the subscription ends (with the object holding it, say). Adding or removing
 // during a raise is safe: handlers added during a raise wait for the next one; a handler removed
 // during a raise is not called after its removal. A handler that throws breaks neither the raise
 // nor the list: the exception is logged as an error and the next handler runs; the handler stays
 // subscribed.
 //
 // Naming: an event member is a public PascalCase name for what happened (`Died`, `Landed`,
-// `HealthChanged`, `StateChanged`); a handler is named On<What> (`OnDead`, `OnLanded`).
+// `HealthChanged`, `StateChanged`); a handler is named On<What> (`OnDead`, `OnLanded`). The UI and
+// runtime events of the engine keep their lower-case names (`onClick`, `sceneLoaded`).
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -29,14 +37,61 @@ namespace detail {
 void LogHandlerFault(const char* what);
 }  // namespace detail
 
+// Tests that stand in for an owner raise through this; it is defined in tests/support only.
+struct EventTestAccess;
+
+// Ends a handler added with Subscribe when it is reset, reassigned or destroyed. Harmless when
+// the event is gone first. Move-only.
+class Subscription {
+public:
+    Subscription() = default;
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+    Subscription(Subscription&& other) noexcept { *this = std::move(other); }
+    Subscription& operator=(Subscription&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            _event = std::exchange(other._event, {});
+            _remove = std::exchange(other._remove, nullptr);
+            _target = std::exchange(other._target, nullptr);
+            _id = std::exchange(other._id, 0);
+        }
+        return *this;
+    }
+    ~Subscription() { Reset(); }
+
+    // Removes the handler now.
+    void Reset() {
+        if (std::shared_ptr<void> alive = _event.lock()) _remove(_target, _id);
+        _event.reset();
+        _remove = nullptr;
+        _target = nullptr;
+        _id = 0;
+    }
+    // Whether the handler is still subscribed to a live event.
+    bool Active() const { return !_event.expired(); }
+
+private:
+    template <class...>
+    friend class EventView;
+    using RemoveFn = void (*)(void* event, HandlerId id);
+    Subscription(std::weak_ptr<void> event, RemoveFn remove, void* target, HandlerId id)
+        : _event(std::move(event)), _remove(remove), _target(target), _id(id) {}
+
+    std::weak_ptr<void> _event;
+    RemoveFn _remove = nullptr;
+    void* _target = nullptr;
+    HandlerId _id = 0;
+};
+
+// The connect surface of an event: add and remove handlers, never raise.
 template <class... Args>
-class Event {
+class EventView {
 public:
     using Fn = std::function<void(Args...)>;
 
-    Event() = default;
-    Event(const Event&) = delete;
-    Event& operator=(const Event&) = delete;
+    EventView(const EventView&) = delete;
+    EventView& operator=(const EventView&) = delete;
 
     // Member handler: health->Died.Add(this, &LevelManager::OnDead).
     template <class T, class R, class... P>
@@ -72,10 +127,25 @@ public:
             if (!e->removed && e->ownerKey == owner) Drop(*e);
         MaybeCompact();
     }
-    void Clear() {
-        for (auto& e : _entries) Drop(*e);
-        MaybeCompact();
+
+    // Free handler that lasts as long as the subscription returned.
+    [[nodiscard]] Subscription Subscribe(Fn fn) {
+        const HandlerId id = Add(std::move(fn));
+        if (!_life) _life = std::make_shared<char>();
+        return Subscription(_life, &RemoveById, this, id);
     }
+
+    size_t Count() const {
+        size_t n = 0;
+        for (auto& e : _entries)
+            if (!e->removed && !(e->bound && !OwnerAlive(*e))) ++n;
+        return n;
+    }
+    bool Empty() const { return Count() == 0; }
+
+protected:
+    EventView() = default;
+    ~EventView() = default;
 
     void Raise(Args... args) {
         if (_entries.empty()) return;
@@ -98,17 +168,15 @@ public:
         }
         if (--_raising == 0 && _dirty) Compact();
     }
-    void operator()(Args... args) { Raise(args...); }
 
-    size_t Count() const {
-        size_t n = 0;
-        for (auto& e : _entries)
-            if (!e->removed && !(e->bound && !OwnerAlive(*e))) ++n;
-        return n;
+    // Every handler, whoever added it.
+    void Clear() {
+        for (auto& e : _entries) Drop(*e);
+        MaybeCompact();
     }
-    bool Empty() const { return Count() == 0; }
 
 private:
+    friend struct EventTestAccess;
     using Key = std::array<unsigned char, 16>;
     struct Entry {
         Fn fn;
@@ -121,6 +189,7 @@ private:
     };
 
     static bool OwnerAlive(const Entry& e) { return static_cast<bool>(e.owner); }
+    static void RemoveById(void* event, HandlerId id) { static_cast<EventView*>(event)->Remove(id); }
 
     template <class M>
     static Key MethodKey(M method) {
@@ -179,6 +248,21 @@ private:
     HandlerId _nextId = 0;
     int _raising = 0;
     bool _dirty = false;
+    // Made by the first Subscribe; subscriptions watch it to know the event is still here.
+    std::shared_ptr<void> _life;
+};
+
+// An event announced by `Owner`: connectable by anyone, raised and cleared by `Owner` alone.
+template <class Owner, class... Args>
+class Event final : public EventView<Args...> {
+public:
+    Event() = default;
+
+private:
+    friend Owner;
+    friend struct EventTestAccess;
+    using EventView<Args...>::Raise;
+    using EventView<Args...>::Clear;
 };
 
 }  // namespace tf

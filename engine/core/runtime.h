@@ -22,6 +22,7 @@ namespace tf {
 
 class Component;
 class GameObject;
+class Runtime;
 
 struct RuntimeConfig {
     std::string contentDir;  // empty: the built-in content folder
@@ -46,7 +47,7 @@ public:
     bool failed() const { return _failed; }
     float progress() const { return _done ? 1.0f : 0.0f; }
     const std::string& sceneName() const { return _scene; }
-    Event<AsyncOperation&> completed;
+    Event<Runtime, AsyncOperation&> completed;
 
 private:
     friend class Runtime;
@@ -85,8 +86,8 @@ public:
     // A scene from a file that need not be in the scene list (tools and tests).
     bool LoadSceneFile(const std::string& contentPath, const std::string& name, int buildIndex,
                        std::vector<LoadError>* errors);
-    Event<Scene&> sceneLoaded;
-    Event<Scene&> sceneUnloaded;
+    Event<Runtime, Scene&> sceneLoaded;
+    Event<Runtime, Scene&> sceneUnloaded;
 
     // Services, in the order added.
     template <class T>
@@ -110,9 +111,9 @@ public:
     // Tells every component and listener that the application quits (once).
     void NotifyQuit();
     bool IsQuitting() const { return _quitting; }
-    Event<bool> pauseChanged;
-    Event<bool> focusChanged;
-    Event<> quitting;
+    Event<Runtime, bool> pauseChanged;
+    Event<Runtime, bool> focusChanged;
+    Event<Runtime> quitting;
 
     RoutineHost& Routines() { return _routines; }
 
@@ -181,8 +182,6 @@ public:
         return Runtime::Current()->LoadSceneAsync(buildIndex);
     }
     static Scene* GetActiveScene() { return Runtime::Current()->ActiveScene(); }
-    static Event<Scene&>& sceneLoaded() { return Runtime::Current()->sceneLoaded; }
-    static Event<Scene&>& sceneUnloaded() { return Runtime::Current()->sceneUnloaded; }
     static int sceneCountInBuildSettings();
 };
 

@@ -79,11 +79,6 @@ void InputSession::AttachDevices(bool openGamepads) {
 
 void InputSession::DetachDevices() { Get()._adapter.reset(); }
 
-Event<const std::vector<PointerEvent>&>& Input::PointersSampled() {
-    static Event<const std::vector<PointerEvent>&> event;
-    return event;
-}
-
 void InputSession::BeginFrame(double unscaledDeltaTime) {
     InputSession& s = Get();
     if (s._frame > 0) s._seconds += unscaledDeltaTime;
@@ -91,7 +86,7 @@ void InputSession::BeginFrame(double unscaledDeltaTime) {
     if (s._player) s._player->Apply(state, s._frame, s._seconds);
     state.Tick();
     if (s._recorder) s._recorder->Capture(s._frame, state);
-    Input::PointersSampled().Raise(state.PointerEvents());
+    Input::PointersSampled.Raise(state.PointerEvents());
     ++s._frame;
 }
 

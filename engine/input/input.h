@@ -22,6 +22,7 @@
 namespace tf {
 
 class SdlInputAdapter;
+class InputSession;
 
 // Something that can shake in the player's hands: the open gamepads (through SDL), or a test's
 // stand-in.
@@ -53,7 +54,7 @@ public:
     static void SetRumbleDevice(RumbleDevice* device);
     static RumbleDevice* GetRumbleDevice();
     // Raised once per frame right after sampling, with that frame's pointer events.
-    static Event<const std::vector<PointerEvent>&>& PointersSampled();
+    static inline Event<InputSession, const std::vector<PointerEvent>&> PointersSampled;
 };
 
 class InputSession {

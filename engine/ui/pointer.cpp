@@ -129,7 +129,7 @@ UiPointerEvent FromInput(const PointerEvent& e) {
 void ConnectUiToInput() {
     static HandlerId connected = 0;
     if (connected) return;
-    connected = Input::PointersSampled().Add([](const std::vector<PointerEvent>& events) {
+    connected = Input::PointersSampled.Add([](const std::vector<PointerEvent>& events) {
         for (const PointerEvent& e : events) UiPointer::Feed(FromInput(e));
         // Keys and the gamepad after the pointers: a tap and a key in one frame both count.
         UiFocus::Frame(Input::Navigation(), events);

@@ -74,13 +74,15 @@ void Selectable::RefreshTransition(bool groupsAllow) {
 
 // ---- Button ----
 
+void Selectable::AnnounceClick() { Button::AnyClicked.Raise(this); }
+
 void Button::OnPointerClick(const UiPointerEvent&) { OnSubmit(); }
 
 void Button::OnSubmit() {
     if (!IsInteractable()) return;
     Ref<Button> self(this);
     onClick.Raise();
-    if (self) AnyClicked.Raise(this);
+    if (self) AnnounceClick();
 }
 
 // ---- Toggle ----
@@ -140,7 +142,7 @@ void Toggle::OnSubmit() {
     if (!IsInteractable()) return;
     onClick.Raise();
     SetIsOn(!_isOn);
-    Button::AnyClicked.Raise(this);
+    AnnounceClick();
 }
 
 // ---- ToggleGroup ----

@@ -78,6 +78,10 @@ public:
     // Brings the tint up to date; `groupsAllow` is what the canvas groups above say.
     void RefreshTransition(bool groupsAllow);
 
+protected:
+    // Announces an accepted tap on Button::AnyClicked.
+    void AnnounceClick();
+
 private:
     bool _interactable = true;
     std::vector<int64_t> _pressedBy;
@@ -86,9 +90,9 @@ private:
 
 class Button : public Selectable {
 public:
-    Event<> onClick;
+    Event<Button> onClick;
     // Every accepted tap on any button or toggle: the interface's click sound listens here.
-    static inline Event<Selectable*> AnyClicked;
+    static inline Event<Selectable, Selectable*> AnyClicked;
     static void Fields(FieldList<Button>& f) { f.Inherit<Selectable>(); }
     void OnPointerClick(const UiPointerEvent& e) override;
     void OnSubmit() override;
@@ -104,9 +108,9 @@ public:
     // The mark shown while on.
     Ref<Graphic> graphic;
     ToggleTransition toggleTransition = ToggleTransition::Fade;
-    Event<bool> onValueChanged;
+    Event<Toggle, bool> onValueChanged;
     // Raised for every tap the toggle accepts, before the value changes: the click sound.
-    Event<> onClick;
+    Event<Toggle> onClick;
 
     static void Fields(FieldList<Toggle>& f);
     void Awake() override;
@@ -163,7 +167,7 @@ public:
     // Stretched (or, for a filled image, filled) to the value.
     Ref<RectTransform> fillRect;
     Ref<RectTransform> handleRect;
-    Event<float> onValueChanged;
+    Event<Slider, float> onValueChanged;
 
     static void Fields(FieldList<Slider>& f);
     void Awake() override;

@@ -39,7 +39,7 @@ private:
 // arriving before the service has answered a report do not report it twice.
 class SocialAchievementStorage : public IAchievementStorage {
 public:
-    Event<> CollectionUpdated;
+    Event<SocialAchievementStorage> CollectionUpdated;
 
     // Starts a load at once.
     SocialAchievementStorage();

@@ -23,7 +23,7 @@ class Rigidbody2D;
 
 class AchievementTask : public DataAsset {
 public:
-    Event<AchievementTask*, bool> StateChanged;
+    Event<AchievementTask, AchievementTask*, bool> StateChanged;
 
     virtual void Init() = 0;
     virtual void OnTaskEnable() = 0;

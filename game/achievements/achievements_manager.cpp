@@ -72,7 +72,7 @@ void AchievementsManager::OnInitialize() {
     _localStorage = std::make_unique<LocalAchievementStorage>();
     _socialStorage = std::make_unique<SocialAchievementStorage>();
     _socialStorage->CollectionUpdated.Add(this, &AchievementsManager::Synchronize);
-    SocialAdapter::Authenticated().Add(this, &AchievementsManager::OnAuthenticated);
+    SocialAdapter::Authenticated.Add(this, &AchievementsManager::OnAuthenticated);
     OnAuthenticated(SocialAdapter::IsAuthenticated());
 }
 
@@ -99,7 +99,7 @@ void AchievementsManager::OnDestroy() {
     for (AchievementTask* task : active) task->Stop();
     for (AchievementTask* task : Tasks)
         if (task) task->StateChanged.RemoveAll(this);
-    SocialAdapter::Authenticated().RemoveAll(this);
+    SocialAdapter::Authenticated.RemoveAll(this);
 }
 
 void AchievementsManager::OnTaskStateChanged(AchievementTask* task, bool active) {

@@ -20,7 +20,7 @@ namespace tf {
 
 class AchievementsManager : public ResourceSingleton<AchievementsManager> {
 public:
-    Event<const std::string&> AchievementReceived;
+    Event<AchievementsManager, const std::string&> AchievementReceived;
     std::vector<AchievementData*> Achievements;
     std::vector<AchievementTask*> Tasks;
     std::vector<AchievementTask*> ActiveTasks;

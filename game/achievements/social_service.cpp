@@ -40,7 +40,6 @@ SocialServiceMode g_defaultMode = SocialServiceMode::Ok;
 struct AdapterState {
     std::unique_ptr<ISocialService> service;
     std::unique_ptr<LocalDispatcher> dispatcher = std::make_unique<LocalDispatcher>();
-    Event<bool> authenticated;
 };
 
 AdapterState& State() {
@@ -185,8 +184,6 @@ void LocalSocialService::WriteRecord() {
 
 // ---- the facade ----
 
-Event<bool>& SocialAdapter::Authenticated() { return State().authenticated; }
-
 ISocialService& SocialAdapter::Service() {
     AdapterState& s = State();
     if (!s.service) s.service = MakeStandIn();
@@ -209,7 +206,7 @@ void SocialAdapter::Reset() {
     s.service.reset();
     // Answers still queued belong to the service that is gone: dropped unrun.
     s.dispatcher = std::make_unique<LocalDispatcher>();
-    s.authenticated.Clear();
+    Authenticated.Clear();
     g_defaultMode = SocialServiceMode::Ok;
 }
 
@@ -219,14 +216,14 @@ bool SocialAdapter::IsAuthenticated() { return Service().IsAuthenticated(); }
 
 void SocialAdapter::Authenticate(std::function<void(bool)> callback) {
     Service().Authenticate([cb = std::move(callback)](bool success) {
-        Authenticated().Raise(success);
+        Authenticated.Raise(success);
         if (cb) cb(success);
     });
 }
 
 void SocialAdapter::SignOut() {
     Service().SignOut();
-    Authenticated().Raise(false);
+    Authenticated.Raise(false);
 }
 
 void SocialAdapter::UnlockAchievement(const std::string& id) { Service().ReportProgress(id, 100.0, {}); }

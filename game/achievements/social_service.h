@@ -101,7 +101,7 @@ private:
 // The game's one door to the online service.
 class SocialAdapter {
 public:
-    static Event<bool>& Authenticated();
+    static inline Event<SocialAdapter, bool> Authenticated;
 
     static bool IsAuthenticated();
     // On the answer: raise Authenticated(success), then call back.

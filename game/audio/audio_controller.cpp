@@ -29,7 +29,7 @@ void AudioController::Awake() {
     Record();
     _awake = true;
     if (!_unscaleTime) {
-        AudioPauseEvents::TimeScaleChanged().Add(this, &AudioController::OnTimeScaleChanged);
+        AudioPauseEvents::TimeScaleChanged.Add(this, &AudioController::OnTimeScaleChanged);
         _timeSubscribed = true;
     }
 }
@@ -67,19 +67,19 @@ void AudioController::SetUnscaledTime(bool value) {
     _unscaleTime = value;
     if (!_awake) return;
     if (value) {
-        AudioPauseEvents::TimeScaleChanged().Remove(this, &AudioController::OnTimeScaleChanged);
-        AudioPauseEvents::Paused().Remove(this, &AudioController::OnPaused);
+        AudioPauseEvents::TimeScaleChanged.Remove(this, &AudioController::OnTimeScaleChanged);
+        AudioPauseEvents::Paused.Remove(this, &AudioController::OnPaused);
         _timeSubscribed = _pauseSubscribed = false;
     } else {
-        AudioPauseEvents::TimeScaleChanged().Add(this, &AudioController::OnTimeScaleChanged);
-        AudioPauseEvents::Paused().Add(this, &AudioController::OnPaused);
+        AudioPauseEvents::TimeScaleChanged.Add(this, &AudioController::OnTimeScaleChanged);
+        AudioPauseEvents::Paused.Add(this, &AudioController::OnPaused);
         _timeSubscribed = _pauseSubscribed = true;
     }
 }
 
 void AudioController::OnDestroy() {
-    if (_timeSubscribed) AudioPauseEvents::TimeScaleChanged().Remove(this, &AudioController::OnTimeScaleChanged);
-    if (_pauseSubscribed) AudioPauseEvents::Paused().Remove(this, &AudioController::OnPaused);
+    if (_timeSubscribed) AudioPauseEvents::TimeScaleChanged.Remove(this, &AudioController::OnTimeScaleChanged);
+    if (_pauseSubscribed) AudioPauseEvents::Paused.Remove(this, &AudioController::OnPaused);
     SoundChannels::Unsubscribe(_channelType, _channelLink);
     _timeSubscribed = _pauseSubscribed = _channelSubscribed = false;
     _channelLink = 0;

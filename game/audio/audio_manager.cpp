@@ -103,8 +103,8 @@ void AudioManager::Initialize() {
         const SoundType type = channels[i];
         _channelLinks[i] = SoundChannels::Subscribe(type, this, [this, type](float v) { OnChannelChanged(type, v); });
     }
-    AudioPauseEvents::Paused().Add(this, &AudioManager::OnPaused);
-    AudioPauseEvents::TimeScaleChanged().Add(this, &AudioManager::OnTimeScaleChanged);
+    AudioPauseEvents::Paused.Add(this, &AudioManager::OnPaused);
+    AudioPauseEvents::TimeScaleChanged.Add(this, &AudioManager::OnTimeScaleChanged);
 }
 
 void AudioManager::OnEnable() {
@@ -119,8 +119,8 @@ void AudioManager::OnDestroy() {
     if (_initialized) {
         const SoundType channels[] = {SoundType::Music, SoundType::Sound, SoundType::UI};
         for (size_t i = 0; i < std::size(channels); ++i) SoundChannels::Unsubscribe(channels[i], _channelLinks[i]);
-        AudioPauseEvents::Paused().Remove(this, &AudioManager::OnPaused);
-        AudioPauseEvents::TimeScaleChanged().Remove(this, &AudioManager::OnTimeScaleChanged);
+        AudioPauseEvents::Paused.Remove(this, &AudioManager::OnPaused);
+        AudioPauseEvents::TimeScaleChanged.Remove(this, &AudioManager::OnTimeScaleChanged);
         // The sources were components of this object and die with it.
         _sources.clear();
         _timeScale = 1;

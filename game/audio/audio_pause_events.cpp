@@ -5,8 +5,8 @@
 namespace tf {
 
 // The pause control's own announcements.
-Event<bool>& AudioPauseEvents::Paused() { return GamePauseManager::Paused; }
+EventView<bool>& AudioPauseEvents::Paused = GamePauseManager::Paused;
 
-Event<float>& AudioPauseEvents::TimeScaleChanged() { return GamePauseManager::TimeScaleChanged; }
+EventView<float>& AudioPauseEvents::TimeScaleChanged = GamePauseManager::TimeScaleChanged;
 
 }  // namespace tf

@@ -8,9 +8,9 @@ namespace tf {
 class AudioPauseEvents {
 public:
     // true once the game stands still; false as it starts to resume.
-    static Event<bool>& Paused();
+    static EventView<bool>& Paused;
     // Every new time scale, 1 at full speed and 0 when stopped.
-    static Event<float>& TimeScaleChanged();
+    static EventView<float>& TimeScaleChanged;
 };
 
 }  // namespace tf

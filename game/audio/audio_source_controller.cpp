@@ -59,13 +59,13 @@ void AudioSourceController::SetAudioSource(AudioSource* source) {
 }
 
 void AudioSourceController::SubscribeTime() {
-    AudioPauseEvents::TimeScaleChanged().Add(this, &AudioSourceController::OnTimeScaleChanged);
-    AudioPauseEvents::Paused().Add(this, &AudioSourceController::OnPaused);
+    AudioPauseEvents::TimeScaleChanged.Add(this, &AudioSourceController::OnTimeScaleChanged);
+    AudioPauseEvents::Paused.Add(this, &AudioSourceController::OnPaused);
 }
 
 void AudioSourceController::UnsubscribeTime() {
-    AudioPauseEvents::TimeScaleChanged().Remove(this, &AudioSourceController::OnTimeScaleChanged);
-    AudioPauseEvents::Paused().Remove(this, &AudioSourceController::OnPaused);
+    AudioPauseEvents::TimeScaleChanged.Remove(this, &AudioSourceController::OnTimeScaleChanged);
+    AudioPauseEvents::Paused.Remove(this, &AudioSourceController::OnPaused);
 }
 
 void AudioSourceController::SubscribeChannel() {

@@ -27,14 +27,14 @@ void LanderSounds::OnEnable() {
     _lander = gameObject()->GetComponent<Lander>();
     if (Lander* l = _lander.Get()) {
         l->LandedEvent.Add(this, &LanderSounds::OnLanded);
-        if (LanderHealth* h = l->Health.Get()) h->HealthChanged().Add(this, &LanderSounds::OnHealthChanged);
+        if (LanderHealth* h = l->Health.Get()) h->HealthChanged.Add(this, &LanderSounds::OnHealthChanged);
     }
 }
 
 void LanderSounds::OnDisable() {
     if (Lander* l = _lander.Get()) {
         l->LandedEvent.Remove(this, &LanderSounds::OnLanded);
-        if (LanderHealth* h = l->Health.Get()) h->HealthChanged().Remove(this, &LanderSounds::OnHealthChanged);
+        if (LanderHealth* h = l->Health.Get()) h->HealthChanged.Remove(this, &LanderSounds::OnHealthChanged);
     }
 }
 

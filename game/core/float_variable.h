@@ -11,8 +11,8 @@ TF_ENUM_NAMES(ValueState, {"Min", ValueState::Min}, {"Max", ValueState::Max})
 
 class FloatVariable : public DataAsset {
 public:
-    Event<ValueState> StateChanged;
-    Event<float> ValueChanged;
+    Event<FloatVariable, ValueState> StateChanged;
+    Event<FloatVariable, float> ValueChanged;
     float MinValue = 0;
     float MaxValue = 1;
 

@@ -30,14 +30,14 @@ void ObjectDamageable::SetHealth(float value) {
     // The asset's bound, not _maxHealth: the data decides how far an object can be healed.
     const float upper = _healthData ? _healthData->MaxHealth : _maxHealth;
     _health = std::clamp(value, 0.0f, std::max(0.0f, upper));
-    if (_health != old) _healthChanged.Raise(this);
-    if (old > 0 && _health == 0) _died.Raise(this);
+    if (_health != old) RaiseHealthChanged();
+    if (old > 0 && _health == 0) RaiseDied();
 }
 
 void ObjectDamageable::Kill() {
     _health = 0;
-    _healthChanged.Raise(this);
-    _died.Raise(this);
+    RaiseHealthChanged();
+    RaiseDied();
 }
 
 void OneHitDamageable::OnEnable() {
@@ -50,15 +50,15 @@ void OneHitDamageable::OnEnable() {
 void OneHitDamageable::Kill() {
     if (!_isAlive) return;
     _isAlive = false;
-    _healthChanged.Raise(this);
-    _died.Raise(this);
+    RaiseHealthChanged();
+    RaiseDied();
 }
 
 void ImmortalDamageable::Kill() {
     if (!_isAlive) return;
     _isAlive = false;
-    _healthChanged.Raise(this);
-    _died.Raise(this);
+    RaiseHealthChanged();
+    RaiseDied();
 }
 
 TF_REGISTER_ASSET(ObjectHealthData);

@@ -26,11 +26,15 @@ public:
     virtual float Defence() const = 0;
     virtual void SetDefence(float value) = 0;
     virtual void Kill() = 0;
-    // Both carry the damageable itself.
-    virtual Event<Damageable*>& HealthChanged() = 0;
-    virtual Event<Damageable*>& Died() = 0;
+    // Both carry the damageable itself; each kind raises them through the two below.
+    Event<Damageable, Damageable*> HealthChanged;
+    Event<Damageable, Damageable*> Died;
 
     bool IsAlive() const { return Health() > 0; }
+
+protected:
+    void RaiseHealthChanged() { HealthChanged.Raise(this); }
+    void RaiseDied() { Died.Raise(this); }
 };
 
 // Health settings a damageable receives when it is enabled; shared by every object naming it.
@@ -70,8 +74,6 @@ public:
     float Defence() const override { return _defence; }
     void SetDefence(float value) override { _defence = value; }
     void Kill() override;
-    Event<Damageable*>& HealthChanged() override { return _healthChanged; }
-    Event<Damageable*>& Died() override { return _died; }
 
     ObjectHealthData* _healthData = nullptr;
 
@@ -79,8 +81,6 @@ private:
     float _health = 0;
     float _maxHealth = 0;
     float _defence = 0;
-    Event<Damageable*> _died;
-    Event<Damageable*> _healthChanged;
 };
 
 // Dies of the first hit that gets through.
@@ -95,16 +95,12 @@ public:
     float Defence() const override { return _defence; }
     void SetDefence(float value) override { _defence = value; }
     void Kill() override;
-    Event<Damageable*>& HealthChanged() override { return _healthChanged; }
-    Event<Damageable*>& Died() override { return _died; }
 
 private:
     bool _isAlive = true;
     float _health = 0;
     float _maxHealth = 0;
     float _defence = 0;
-    Event<Damageable*> _healthChanged;
-    Event<Damageable*> _died;
 };
 
 // No damage gets through; only Kill() ends it, once in its lifetime.
@@ -117,13 +113,9 @@ public:
     float Defence() const override { return std::numeric_limits<float>::infinity(); }
     void SetDefence(float) override {}
     void Kill() override;
-    Event<Damageable*>& HealthChanged() override { return _healthChanged; }
-    Event<Damageable*>& Died() override { return _died; }
 
 private:
     bool _isAlive = true;
-    Event<Damageable*> _healthChanged;
-    Event<Damageable*> _died;
 };
 
 }  // namespace tf

@@ -41,7 +41,7 @@ void CollisionDamager::OnCollisionEnter2D(const Collision2D& collision) {
         return;
     }
     _damageables[d] = 1;
-    d->Died().Add(this, &CollisionDamager::OnDamageableDeath);
+    d->Died.Add(this, &CollisionDamager::OnDamageableDeath);
     _damageStrategy(d, (this->*_damageFuncStrategy)(collision));
 }
 
@@ -55,7 +55,7 @@ void CollisionDamager::OnCollisionExit2D(const Collision2D& collision) {
 
 void CollisionDamager::OnDamageableDeath(Damageable* damageable) {
     if (!_damageables.count(damageable)) return;
-    damageable->Died().Remove(this, &CollisionDamager::OnDamageableDeath);
+    damageable->Died.Remove(this, &CollisionDamager::OnDamageableDeath);
     _damageables.erase(damageable);
 }
 

@@ -172,11 +172,11 @@ void BarrelDestroyable::Awake() {
     DestroyableBase<BarrelDestroyable>::Awake();
     if (!BurningEffectPrefab) Slip(*this, "BurningEffectPrefab", "is missing: it burns unseen");
     if (!DestroyEffect) Slip(*this, "DestroyEffect", "is missing: it breaks without a blast");
-    if (tf::Damageable* d = _damageable.Get()) d->HealthChanged().Add(this, &BarrelDestroyable::OnHealthChanged);
+    if (tf::Damageable* d = _damageable.Get()) d->HealthChanged.Add(this, &BarrelDestroyable::OnHealthChanged);
 }
 
 void BarrelDestroyable::OnDestroy() {
-    if (tf::Damageable* d = _damageable.Get()) d->HealthChanged().Remove(this, &BarrelDestroyable::OnHealthChanged);
+    if (tf::Damageable* d = _damageable.Get()) d->HealthChanged.Remove(this, &BarrelDestroyable::OnHealthChanged);
     DestroyableBase<BarrelDestroyable>::OnDestroy();
 }
 

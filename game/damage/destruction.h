@@ -110,18 +110,18 @@ private:
 template <class T>
 class DestroyableBase : public Component {
 public:
-    Event<T*> Destroyed;
+    Event<DestroyableBase, T*> Destroyed;
 
     void Awake() override {
         _transform = transform();
         _damageable = GetComponent<tf::Damageable>();
-        if (tf::Damageable* d = _damageable.Get()) d->Died().Add(this, &DestroyableBase::OnDiedHandler);
+        if (tf::Damageable* d = _damageable.Get()) d->Died.Add(this, &DestroyableBase::OnDiedHandler);
         else Log::Warning(std::string(Type() ? Type()->name : "destructible") + " on " + gameObject()->name() +
                           " has no Damageable beside it and never breaks");
     }
     void OnEnable() override { _died = false; }
     void OnDestroy() override {
-        if (tf::Damageable* d = _damageable.Get()) d->Died().Remove(this, &DestroyableBase::OnDiedHandler);
+        if (tf::Damageable* d = _damageable.Get()) d->Died.Remove(this, &DestroyableBase::OnDiedHandler);
     }
 
     tf::Damageable* Damageable() const { return _damageable.Get(); }

@@ -81,7 +81,7 @@ struct PlanetEntry {
 
 class GameData : public DataAsset {
 public:
-    Event<const LevelResult&> ResultChanged;
+    Event<GameData, const LevelResult&> ResultChanged;
     const Template* LanderPrefab = nullptr;
     const Template* LanderControllerPrefab = nullptr;
     std::vector<PlanetData*> LightPlanets;

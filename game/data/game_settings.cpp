@@ -28,7 +28,7 @@ IStorage& GameSettings::Storage() {
     return storage;
 }
 
-void GameSettings::WriteBool(const char* key, bool def, bool value, Event<bool>& changed) {
+void GameSettings::WriteBool(const char* key, bool def, bool value, Event<GameSettings, bool>& changed) {
     bool old = Storage().GetBool(key, def);
     Storage().SetBool(key, value);
     if (value == old) return;
@@ -51,7 +51,7 @@ float GameSettings::ReadVolume(const char* key) {
     return kFull;
 }
 
-void GameSettings::WriteVolume(const char* key, float value, bool save, Event<float>& changed) {
+void GameSettings::WriteVolume(const char* key, float value, bool save, Event<GameSettings, float>& changed) {
     if (!std::isfinite(value)) return;
     value = std::clamp(value, 0.0f, 1.0f);
     const float old = ReadVolume(key);

@@ -63,15 +63,15 @@ public:
     // Hands the bindings to the input module (at start-up and after every change).
     static void ApplyBindings();
 
-    static inline Event<float> MusicVolumeChanged;
-    static inline Event<float> SoundVolumeChanged;
-    static inline Event<bool> UISoundVolumeChanged;
-    static inline Event<bool> InverseControlChanged;
-    static inline Event<GameLanguage> LanguageChanged;
-    static inline Event<TrackingCameraType> TrackingChanged;
-    static inline Event<bool> FullscreenChanged;
-    static inline Event<bool> VibrationChanged;
-    static inline Event<const KeyBindings&> BindingsChanged;
+    static inline Event<GameSettings, float> MusicVolumeChanged;
+    static inline Event<GameSettings, float> SoundVolumeChanged;
+    static inline Event<GameSettings, bool> UISoundVolumeChanged;
+    static inline Event<GameSettings, bool> InverseControlChanged;
+    static inline Event<GameSettings, GameLanguage> LanguageChanged;
+    static inline Event<GameSettings, TrackingCameraType> TrackingChanged;
+    static inline Event<GameSettings, bool> FullscreenChanged;
+    static inline Event<GameSettings, bool> VibrationChanged;
+    static inline Event<GameSettings, const KeyBindings&> BindingsChanged;
 
     // The ghost of the level's best flight, flown beside the craft (on by default), and the
     // overlay that draws the level's fields (off by default).
@@ -81,14 +81,14 @@ public:
     static void SetGhost(bool value);
     static bool FieldOverlay();
     static void SetFieldOverlay(bool value);
-    static inline Event<bool> GhostChanged;
-    static inline Event<bool> FieldOverlayChanged;
+    static inline Event<GameSettings, bool> GhostChanged;
+    static inline Event<GameSettings, bool> FieldOverlayChanged;
 
 private:
     static IStorage& Storage();
-    static void WriteBool(const char* key, bool def, bool value, Event<bool>& changed);
+    static void WriteBool(const char* key, bool def, bool value, Event<GameSettings, bool>& changed);
     static float ReadVolume(const char* key);
-    static void WriteVolume(const char* key, float value, bool save, Event<float>& changed);
+    static void WriteVolume(const char* key, float value, bool save, Event<GameSettings, float>& changed);
     // A stored 1 or 0; anything else is mended to the default with a warning.
     static bool ReadSwitch(const char* key, bool def);
 };

@@ -2,7 +2,7 @@
 // The base of areas that react to one kind of lander module (landing gear, checkpoint antenna,
 // scanner, extinguisher). T is the module's controller; it offers:
 //   bool Enable() const;                          switched on
-//   Event<T*, bool> Enabled;  Event<T*> Destroyed;
+//   Event<T, T*, bool> Enabled;  Event<T, T*> Destroyed;
 //   void ActivateModule(Callback onComplete);  void DeactivateModule(Callback onComplete);
 // and, optionally, void Hold(const Object* area, bool held): told while this area tracks it, so
 // that overlapping areas of one kind keep the module out until the last of them lets go.

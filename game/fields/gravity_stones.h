@@ -37,7 +37,7 @@ public:
     static void Fields(FieldList<GravityEffectSettings>& f);
 
     // Raised when the asset is edited while playing.
-    Event<> Changed;
+    Event<GravityEffectSettings> Changed;
     void NotifyChanged() { Changed.Raise(); }
 
     Color GetBorderColor(float p) const { return BorderColorByGravity.Evaluate(At(p)); }

@@ -18,8 +18,8 @@ public:
     static void Fields(FieldList<RigidbodyTriggerArea>&) {}
 
     // The body on exit may be on its way out of the scene: use it as an identity only.
-    Event<Rigidbody2D*> BodyEnter;
-    Event<Rigidbody2D*> BodyExit;
+    Event<RigidbodyTriggerArea, Rigidbody2D*> BodyEnter;
+    Event<RigidbodyTriggerArea, Rigidbody2D*> BodyExit;
 
     void OnEnable() override;
     void OnDisable() override;

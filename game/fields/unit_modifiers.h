@@ -166,8 +166,8 @@ public:
     }
     const std::vector<BaseUnitModifierType*>& FinishedModifiers() const { return _finishedModifiers; }
 
-    Event<BaseUnitModifierType*, BaseUnitModifier*> ModifierAdded;
-    Event<BaseUnitModifierType*, BaseUnitModifier*> ModifierRemoved;
+    Event<UnitModifierManager, BaseUnitModifierType*, BaseUnitModifier*> ModifierAdded;
+    Event<UnitModifierManager, BaseUnitModifierType*, BaseUnitModifier*> ModifierRemoved;
 
     UnitModifierContext Context;
 

@@ -22,7 +22,7 @@ public:
     static void Fields(FieldList<Activatable>& f) { f.Add("_multi", &Activatable::_multi); }
 
     // Raised when the activatable is destroyed, so triggers drop it.
-    Event<Activatable*> Death;
+    Event<Activatable, Activatable*> Death;
 
     bool IsActivate() const { return _isActivate; }
     bool Multi() const { return _multi; }

@@ -64,12 +64,12 @@ void Stalactite::Start() {
 }
 
 void Stalactite::OnEnable() {
-    if (Damageable* d = _damageable.Get()) d->Died().Add(this, &Stalactite::OnDeath);
+    if (Damageable* d = _damageable.Get()) d->Died.Add(this, &Stalactite::OnDeath);
     TakeIdleEffect();
 }
 
 void Stalactite::OnDisable() {
-    if (Damageable* d = _damageable.Get()) d->Died().Remove(this, &Stalactite::OnDeath);
+    if (Damageable* d = _damageable.Get()) d->Died.Remove(this, &Stalactite::OnDeath);
     ReturnIdleEffect();
 }
 

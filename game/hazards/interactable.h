@@ -33,7 +33,7 @@ public:
         f.Add("_setOnStart", &Interactable::_setOnStart);
     }
 
-    Event<Interactable*, InteractableState> StateChanged;
+    Event<Interactable, Interactable*, InteractableState> StateChanged;
 
     InteractableState State() const { return _state; }
     // Switches on; onComplete (replacing an earlier one) runs once on. Already on: it runs at once.

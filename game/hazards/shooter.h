@@ -117,7 +117,7 @@ public:
     AnimationCurve DragByProgressCurve = AnimationCurve::Linear(0, 1, 1, 0);
     float DragMultiplier = 1;
 
-    Event<> Completed;
+    Event<Drill> Completed;
 
     void Awake() override;
     void Start() override;

@@ -29,7 +29,7 @@ public:
     }
 
     // Raised on every write, also of the same value.
-    Event<ItemData*> ItemChanged;
+    Event<InventoryData, ItemData*> ItemChanged;
 
     ItemData* GetItemData() const { return _itemData; }
     void SetItemData(ItemData* item) {

@@ -114,13 +114,13 @@ const std::vector<Lander*>& Lander::All() { return Landers(); }
 void Lander::OnEnable() {
     Landers().push_back(this);
     if (_rigidbodyExtension) _rigidbodyExtension->Asleep.Add(this, &Lander::RigidbodyAsleepHandle);
-    if (Health) Health->Died().Add(this, &Lander::OnDeath);
+    if (Health) Health->Died.Add(this, &Lander::OnDeath);
 }
 
 void Lander::OnDisable() {
     std::erase(Landers(), this);
     if (_rigidbodyExtension) _rigidbodyExtension->Asleep.Remove(this, &Lander::RigidbodyAsleepHandle);
-    if (Health) Health->Died().Remove(this, &Lander::OnDeath);
+    if (Health) Health->Died.Remove(this, &Lander::OnDeath);
 }
 
 bool Lander::CanWork() const { return !_faulty && Health && Health->IsAlive(); }

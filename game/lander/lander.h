@@ -77,8 +77,8 @@ public:
     const Template* BrokenBody = nullptr;
     Ref<tf::Speedometer> Speedometer;
 
-    Event<const LandedArgs&> LandedEvent;
-    Event<> Death;
+    Event<Lander, const LandedArgs&> LandedEvent;
+    Event<Lander> Death;
 
     bool EngineOn() const { return _engine; }
     bool LeftThrusterOn() const { return _leftThruster; }

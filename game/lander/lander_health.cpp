@@ -32,10 +32,10 @@ void LanderHealth::OnDisable() {
     _health->StateChanged.Remove(this, &LanderHealth::OnHealthStateChanged);
 }
 
-void LanderHealth::OnHealthValueChanged(float) { _healthChanged.Raise(this); }
+void LanderHealth::OnHealthValueChanged(float) { RaiseHealthChanged(); }
 
 void LanderHealth::OnHealthStateChanged(ValueState state) {
-    if (state == ValueState::Min) _died.Raise(this);
+    if (state == ValueState::Min) RaiseDied();
 }
 
 void LanderBody::Fields(FieldList<LanderBody>& f) {

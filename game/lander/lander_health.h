@@ -41,8 +41,6 @@ public:
     void Kill() override {
         if (_health) _health->SetValue(_health->MinValue);
     }
-    Event<Damageable*>& HealthChanged() override { return _healthChanged; }
-    Event<Damageable*>& Died() override { return _died; }
 
     ObjectHealthData* _healthData = nullptr;
     FloatVariable* _health = nullptr;
@@ -52,8 +50,6 @@ private:
     void OnHealthStateChanged(ValueState state);
 
     float _defence = 0;
-    Event<Damageable*> _healthChanged;
-    Event<Damageable*> _died;
 };
 
 // Swaps the intact hull for the wreck, with an explosion and fire, when the hull value bottoms out.

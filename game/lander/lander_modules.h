@@ -25,8 +25,8 @@ TF_ENUM_NAMES(ModuleState, {"Deactivated", ModuleState::Deactivated}, {"Activate
 
 class BaseModule : public Component {
 public:
-    Event<BaseModule*, ModuleState> StateChanged;
-    Event<BaseModule*> Destroyed;
+    Event<BaseModule, BaseModule*, ModuleState> StateChanged;
+    Event<BaseModule, BaseModule*> Destroyed;
 
     static void Fields(FieldList<BaseModule>& f) {
         f.Add("_state", &BaseModule::_state);
@@ -71,8 +71,8 @@ private:
 class BaseModuleController : public Component {
 public:
     Ref<BaseModule> Module;
-    Event<BaseModuleController*> Destroyed;
-    Event<BaseModuleController*, bool> Enabled;
+    Event<BaseModuleController, BaseModuleController*> Destroyed;
+    Event<BaseModuleController, BaseModuleController*, bool> Enabled;
 
     static void Fields(FieldList<BaseModuleController>& f) {
         f.Add("_isEnable", &BaseModuleController::_isEnable);

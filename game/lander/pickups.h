@@ -90,7 +90,7 @@ public:
     Ref<BaseShowHide> LightEffect;
     Ref<BaseShow> ActivatedEffect;
     Ref<RigidbodyTriggerArea> TriggerArea;
-    Event<> Activated;
+    Event<Beacon> Activated;
 
     static void Fields(FieldList<Beacon>& f);
 

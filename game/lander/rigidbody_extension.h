@@ -9,7 +9,7 @@ class Rigidbody2D;
 
 class RigidbodyExtension2D : public Component {
 public:
-    Event<bool> Asleep;
+    Event<RigidbodyExtension2D, bool> Asleep;
 
     void Awake() override;
     void FixedUpdate() override;

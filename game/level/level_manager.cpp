@@ -151,7 +151,7 @@ void LevelManager::Spawn() {
     }
     _lander = lander;
     if (TrackingCamera) TrackingCamera->Target = lander->transform();
-    if (LanderHealth* health = lander->Health.Get()) health->Died().Add(this, &LevelManager::OnDead);
+    if (LanderHealth* health = lander->Health.Get()) health->Died.Add(this, &LevelManager::OnDead);
     FinishPlace->Landed.Add(this, &LevelManager::OnLanded);
     if (LevelData) LevelData->SetLander(lander);
     Statistic->Start(lander->transform());

@@ -16,6 +16,7 @@
 namespace tf {
 
 class Lander;
+class LevelManager;
 class StartPlatform;
 class FinishPlatform;
 
@@ -34,7 +35,7 @@ public:
 class LevelTarget : public Component, public RouteGate {
 public:
     TargetData* TargetType = nullptr;
-    Event<LevelTarget*, bool> Completed;
+    Event<LevelTarget, LevelTarget*, bool> Completed;
 
     static void Fields(FieldList<LevelTarget>& f) { f.Add("TargetType", &LevelTarget::TargetType); }
 
@@ -63,11 +64,11 @@ struct LevelResult {
 // references read as missing.
 class LevelPlayData : public DataAsset {
 public:
-    Event<Lander*> LanderChanged;
-    Event<StartPlatform*> StartPlatformChanged;
-    Event<FinishPlatform*> FinishPlatformChanged;
+    Event<LevelPlayData, Lander*> LanderChanged;
+    Event<LevelPlayData, StartPlatform*> StartPlatformChanged;
+    Event<LevelPlayData, FinishPlatform*> FinishPlatformChanged;
     // The level wrote a landing's or a crash's deaths and distance into the player's progress.
-    Event<> StatisticChanged;
+    Event<LevelManager> StatisticChanged;
 
     Lander* GetLander() const { return _lander.Get(); }
     StartPlatform* StartPlace() const { return _startPlatform.Get(); }

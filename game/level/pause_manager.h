@@ -21,8 +21,8 @@ public:
     GamePauseManager() = delete;
 
     // true: the game is now paused (after the fall); false: it is resuming.
-    static inline Event<bool> Paused;
-    static inline Event<float> TimeScaleChanged;
+    static inline Event<GamePauseManager, bool> Paused;
+    static inline Event<GamePauseManager, float> TimeScaleChanged;
 
     // A full ramp from full speed to stopped, and back, in real seconds.
     static inline float ToPauseDuration = 0.1f;

@@ -44,8 +44,8 @@ private:
 
 class LandingPlace : public Component {
 public:
-    Event<Lander*> Landed;
-    Event<Lander*> FlyUp;
+    Event<LandingPlace, Lander*> Landed;
+    Event<LandingPlace, Lander*> FlyUp;
 
     int Count() const { return static_cast<int>(_landers.size()); }
     const std::vector<Ref<Lander>>& Landers() const { return _landers; }
@@ -68,7 +68,7 @@ private:
 class FinishPlatform : public Component {
 public:
     Ref<tf::LandingPlace> LandingPlace;
-    Event<Lander*> Landed;
+    Event<FinishPlatform, Lander*> Landed;
 
     static void Fields(FieldList<FinishPlatform>& f) { f.Add("LandingPlace", &FinishPlatform::LandingPlace); }
 

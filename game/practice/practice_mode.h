@@ -35,7 +35,7 @@ public:
     static bool IsLevelScene(const Scene& scene);
     static float SceneRate(const Scene& scene);
 
-    static inline Event<float> RateChanged;
+    static inline Event<PracticeMode, float> RateChanged;
 
     // Start-up: back to normal play and listening to scene loads.
     static void Initialize();

@@ -244,7 +244,7 @@ void SocialSignInButton::Awake() {
     _button = GetComponent<Button>();
     _image = GetComponent<Image>();
     // Bound to this button: once it is gone the handler is dropped, and OnDestroy removes it.
-    SocialAdapter::Authenticated().Add(this, &SocialSignInButton::OnAuthenticated);
+    SocialAdapter::Authenticated.Add(this, &SocialSignInButton::OnAuthenticated);
     if (Button* b = _button.Get()) b->onClick.Add(this, &SocialSignInButton::OnClick);
     if (BaseShowHide* e = ConnectingEffect.Get()) e->SetHidden();
     if (SocialAdapter::IsAuthenticated()) {
@@ -257,7 +257,7 @@ void SocialSignInButton::Awake() {
 }
 
 void SocialSignInButton::OnDestroy() {
-    SocialAdapter::Authenticated().Remove(this, &SocialSignInButton::OnAuthenticated);
+    SocialAdapter::Authenticated.Remove(this, &SocialSignInButton::OnAuthenticated);
     if (Button* b = _button.Get()) b->onClick.RemoveAll(this);
 }
 

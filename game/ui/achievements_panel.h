@@ -32,7 +32,7 @@ public:
     Ref<Image> UnlockedImage;
     Ref<BaseShowHide> SelectedEffect;
     Ref<AudioSource> Audio;
-    Event<AchievementView*, const AchievementData*> OnClick;
+    Event<AchievementView, AchievementView*, const AchievementData*> OnClick;
 
     static void Fields(FieldList<AchievementView>& f);
     void Awake() override;

@@ -31,7 +31,7 @@ TF_ENUM_NAMES(HidingType, {"Transparent", HidingType::Transparent}, {"Default", 
 class BaseLayer : public Component {
 public:
     // Raised with the new state, only when it actually changes.
-    Event<BaseLayer*, ShowHideState> StateChanged;
+    Event<BaseLayer, BaseLayer*, ShowHideState> StateChanged;
     // Set by the manager when it registers the layer.
     LayersManager* LayerManager = nullptr;
 

@@ -18,7 +18,7 @@ TF_ENUM_NAMES(PanelState, {"Opened", PanelState::Opened}, {"Open", PanelState::O
 class BasePanel : public Component {
 public:
     // Raised with the new state, only when it actually changes.
-    Event<BasePanel*, PanelState> StateChanged;
+    Event<BasePanel, BasePanel*, PanelState> StateChanged;
 
     static void Fields(FieldList<BasePanel>& f) {
         f.Add("_state", &BasePanel::_state);

@@ -24,19 +24,19 @@ void FlightDebrief::FixedUpdate() {
 }
 
 void FlightDebrief::Watch(Lander* lander) {
-    if (Damageable* old = _hull.Get()) old->HealthChanged().Remove(this, &FlightDebrief::OnHealthChanged);
+    if (Damageable* old = _hull.Get()) old->HealthChanged.Remove(this, &FlightDebrief::OnHealthChanged);
     _lander = lander;
     _hull = lander->Health.Get();
     _statistic = FindObjectOfType<LevelStatistic>();
     _hits.clear();
     if (Damageable* hull = _hull.Get()) {
         _health = hull->Health();
-        hull->HealthChanged().Add(this, &FlightDebrief::OnHealthChanged);
+        hull->HealthChanged.Add(this, &FlightDebrief::OnHealthChanged);
     }
 }
 
 void FlightDebrief::OnDestroy() {
-    if (Damageable* hull = _hull.Get()) hull->HealthChanged().Remove(this, &FlightDebrief::OnHealthChanged);
+    if (Damageable* hull = _hull.Get()) hull->HealthChanged.Remove(this, &FlightDebrief::OnHealthChanged);
 }
 
 void FlightDebrief::OnHealthChanged(Damageable* hull) {

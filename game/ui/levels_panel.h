@@ -29,7 +29,7 @@ public:
     Ref<Text> UnlockStarsCount;
     Ref<BaseShowHide> Effect;
     // Raised with the level's name key.
-    Event<const std::string&> Clicked;
+    Event<LevelInfoView, const std::string&> Clicked;
 
     static void Fields(FieldList<LevelInfoView>& f);
     void Awake() override;
@@ -54,7 +54,7 @@ public:
     float ViewDelay = 0.05f;
     // Distance between card centres in a row, the row centred; 0 leaves the cards where they are.
     float CardSpacing = 0;
-    Event<const LevelData*> LevelClicked;
+    Event<LevelsPanel, const LevelData*> LevelClicked;
 
     static void Fields(FieldList<LevelsPanel>& f);
 

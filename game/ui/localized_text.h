@@ -12,7 +12,7 @@ namespace tf {
 
 class LocalizedText : public Component, public ILocalizable {
 public:
-    Event<const std::string&> TextChanged;
+    Event<LocalizedText, const std::string&> TextChanged;
 
     static void Fields(FieldList<LocalizedText>& f) { f.Add("TextId", &LocalizedText::_textId); }
 

@@ -56,7 +56,7 @@ public:
     float PlanetInfoViewShowDelay = 0.1f;
     // Distance between card centres, cards centred on the parent; 0 leaves placement to the template.
     float CardSpacing = 0;
-    Event<PlanetData*> PlanetClicked;
+    Event<PlanetsPanel, PlanetData*> PlanetClicked;
 
     static void Fields(FieldList<PlanetsPanel>& f);
 

@@ -14,7 +14,7 @@ class Button;
 class SideToggle : public Component {
 public:
     // true for the light side.
-    Event<bool> SideChanged;
+    Event<SideToggle, bool> SideChanged;
 
     static void Fields(FieldList<SideToggle>& f) {
         f.Add("_animator", &SideToggle::_animator);

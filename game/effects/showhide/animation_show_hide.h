@@ -11,14 +11,12 @@
 
 namespace tf {
 
-using AnimatorStateEvent = Event<Animator&, const AnimatorStateInfo&, int>;
-
 // Raises its events when the machine enters or leaves a state that carries it. Every state gets
 // its own instance, so a listener that must hear several states listens to each of them.
 class StateChangeBehaviour : public StateMachineBehaviour {
 public:
-    AnimatorStateEvent StateEnter;
-    AnimatorStateEvent StateExit;
+    Event<StateChangeBehaviour, Animator&, const AnimatorStateInfo&, int> StateEnter;
+    Event<StateChangeBehaviour, Animator&, const AnimatorStateInfo&, int> StateExit;
 
     void OnStateEnter(Animator& animator, const AnimatorStateInfo& state, int layer) override {
         StateEnter.Raise(animator, state, layer);

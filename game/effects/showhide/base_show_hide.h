@@ -17,7 +17,7 @@ TF_ENUM_NAMES(ShowHideState, {"Hidden", ShowHideState::Hidden}, {"Shown", ShowHi
 // A two-way effect: shown and hidden over time, or at once.
 class BaseShowHide : public Component {
 public:
-    Event<BaseShowHide*, ShowHideState> StateChanged;
+    Event<BaseShowHide, BaseShowHide*, ShowHideState> StateChanged;
 
     static void Fields(FieldList<BaseShowHide>& f) {
         f.Add("_state", &BaseShowHide::_state);
@@ -73,7 +73,7 @@ private:
 // A one-shot effect: started, and ends by itself.
 class BaseShow : public Component {
 public:
-    Event<BaseShow*, bool> StateChanged;
+    Event<BaseShow, BaseShow*, bool> StateChanged;
 
     // Plays unless already playing; cb (replacing an earlier one) runs when the play ends.
     void ShowHide(Callback onCompleted = {});

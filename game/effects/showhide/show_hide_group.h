@@ -87,7 +87,7 @@ public:
 
     Ref<BaseShowHide> OnEffect;
     Ref<BaseShowHide> OffEffect;
-    Event<ShowHideSwitch*, SwitchState> StateChanged;
+    Event<ShowHideSwitch, ShowHideSwitch*, SwitchState> StateChanged;
 
     static void Fields(FieldList<ShowHideSwitch>& f);
 

@@ -24,7 +24,11 @@ public:
         : world(std::move(contentDir)) {
         Resize(width, height);
     }
-    ~UiWorld() { UiPointer::CancelAll(); }
+    // The screen size goes back to what it was: later tests in the same process measure against it.
+    ~UiWorld() {
+        UiPointer::CancelAll();
+        Screen::SetSize(_screenBefore[0], _screenBefore[1]);
+    }
 
     void Resize(int width, int height) {
         painter.reset();
@@ -60,6 +64,10 @@ public:
         return rt ? (rt->ScreenMin() + rt->ScreenMax()) * 0.5f : Vec2(-1, -1);
     }
 
+private:
+    int _screenBefore[2] = {Screen::Width(), Screen::Height()};
+
+public:
     TestWorld world;
     std::unique_ptr<RenderBackend> backend;
     std::unique_ptr<Painter> painter;

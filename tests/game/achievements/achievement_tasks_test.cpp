@@ -14,6 +14,7 @@
 #include "game/level/level_types.h"
 #include "game/level/platforms.h"
 #include "tests/game/achievements/achievement_world.h"
+#include "tests/support/event_access.h"
 
 namespace tf {
 namespace {
@@ -76,7 +77,7 @@ TEST_F(AchievementTaskTest, LandingReachesTheCurrentTargetWithinTheMargin) {
         task->Init();
         task->Start();
         lander->transform()->SetRotation(AroundZ(c.angle));
-        platform->Landed.Raise(lander);
+        test::RaiseAsOwner(platform->Landed, lander);
         EXPECT_EQ(AchievementsManager::IsCompleted("t_side"), c.side) << c.angle;
         // Only the current target counts: the roof waits for the side.
         EXPECT_FALSE(AchievementsManager::IsCompleted("t_roof")) << c.angle;
@@ -100,9 +101,9 @@ TEST_F(AchievementTaskTest, LandingTargetsInOrderThenTheTaskStops) {
     FinishPlatform* platform = Platform(0);
     play->SetFinishPlace(platform);
     lander->transform()->SetRotation(AroundZ(88));
-    platform->Landed.Raise(lander);
+    test::RaiseAsOwner(platform->Landed, lander);
     lander->transform()->SetRotation(AroundZ(178));
-    platform->Landed.Raise(lander);
+    test::RaiseAsOwner(platform->Landed, lander);
     EXPECT_TRUE(AchievementsManager::IsCompleted("t_side"));
     EXPECT_TRUE(AchievementsManager::IsCompleted("t_roof"));
     EXPECT_FALSE(active);
@@ -125,11 +126,11 @@ TEST_F(AchievementTaskTest, AWreckOrAStrangersCraftIsNoLanding) {
     task->Init();
     task->Start();
     stranger->transform()->SetRotation(AroundZ(90));
-    platform->Landed.Raise(stranger);
+    test::RaiseAsOwner(platform->Landed, stranger);
     EXPECT_FALSE(AchievementsManager::IsCompleted("t_side"));
     lander->transform()->SetRotation(AroundZ(90));
     lander->Health->Kill();
-    platform->Landed.Raise(lander);
+    test::RaiseAsOwner(platform->Landed, lander);
     EXPECT_FALSE(AchievementsManager::IsCompleted("t_side"));
 }
 
@@ -148,7 +149,7 @@ TEST_F(AchievementTaskTest, ACompletedAchievementRaisesNoSecondToast) {
     // Completed meanwhile (a sync, another task): the landing must not announce it again.
     AchievementsManager::Unlock("t_side");
     lander->transform()->SetRotation(AroundZ(90));
-    platform->Landed.Raise(lander);
+    test::RaiseAsOwner(platform->Landed, lander);
     EXPECT_EQ(heard, std::vector<std::string>{"t_side"});
 }
 
@@ -228,7 +229,7 @@ TEST_F(RotationTaskTest, EachTargetIsJudgedByItsOwnAngle) {
 
 TEST_F(RotationTaskTest, DeathEndsTheWatchAndANewLanderStartsIt) {
     Begin({{MakeAchievement("t_360"), 360}});
-    lander->Death.Raise();
+    test::RaiseAsOwner(lander->Death);
     EXPECT_FALSE(task->Watching());
     TurnTo(0, 400, 10);
     EXPECT_FALSE(AchievementsManager::IsCompleted("t_360"));
@@ -268,10 +269,10 @@ TEST_F(AchievementTaskTest, PlanetStarsOverAGroup) {
         if (p->PlanetId == "moon") moon = p;
     ASSERT_TRUE(umbra && moon);
     data->SetSelectedPlanetData(umbra);
-    data->ResultChanged.Raise(LevelResult{});
+    test::RaiseAsOwner(data->ResultChanged, LevelResult{});
     EXPECT_FALSE(AchievementsManager::IsCompleted("t_13"));  // another planet's result
     data->SetSelectedPlanetData(moon);
-    data->ResultChanged.Raise(LevelResult{});
+    test::RaiseAsOwner(data->ResultChanged, LevelResult{});
     EXPECT_TRUE(AchievementsManager::IsCompleted("t_13"));
     EXPECT_FALSE(active);
     data->SetSelectedPlanetData(nullptr);
@@ -305,11 +306,11 @@ TEST_F(AchievementTaskTest, StatisticTotalsOverEveryPlanet) {
         task->Start();
         EXPECT_FALSE(AchievementsManager::IsCompleted("t_first"));
         PlayerData::IncrementPlanetStatistic("moon", 1, 120);
-        play->StatisticChanged.Raise();
+        test::RaiseAsOwner(play->StatisticChanged);
         EXPECT_TRUE(AchievementsManager::IsCompleted("t_first"));
         EXPECT_FALSE(AchievementsManager::IsCompleted("t_second"));
         PlayerData::IncrementPlanetStatistic("umbra", 2, 140);
-        play->StatisticChanged.Raise();
+        test::RaiseAsOwner(play->StatisticChanged);
         EXPECT_TRUE(AchievementsManager::IsCompleted("t_second"));
     }
 }

@@ -15,6 +15,7 @@
 #include "game/audio/audio_pause_events.h"
 #include "tests/support/test_world.h"
 #include "tests/support/temp_data_folder.h"
+#include "tests/support/event_access.h"
 
 namespace tf::test {
 
@@ -45,7 +46,7 @@ protected:
     // The time scale as the pause control sets and announces it.
     static void Scale(float s) {
         Time::SetTimeScale(s);
-        AudioPauseEvents::TimeScaleChanged().Raise(s);
+        test::RaiseAsOwner(AudioPauseEvents::TimeScaleChanged, s);
     }
     // A smooth pause: down to 0 over 0.1 s of real time, then Paused(true).
     void PauseSmoothly() {
@@ -54,11 +55,11 @@ protected:
             w.Frame(0.02f);
         }
         Scale(0);
-        AudioPauseEvents::Paused().Raise(true);
+        test::RaiseAsOwner(AudioPauseEvents::Paused, true);
     }
     // A smooth resume: Paused(false) first, then up to 1 over one second.
     void ResumeSmoothly() {
-        AudioPauseEvents::Paused().Raise(false);
+        test::RaiseAsOwner(AudioPauseEvents::Paused, false);
         for (int i = 1; i <= 50; ++i) {
             Scale(static_cast<float>(i) / 50.0f);
             w.Frame(0.02f);

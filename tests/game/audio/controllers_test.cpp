@@ -8,6 +8,7 @@
 #include "game/audio/audio_source_controller.h"
 #include "game/data/game_settings.h"
 #include "tests/game/audio/audio_fixture.h"
+#include "tests/support/event_access.h"
 
 namespace tf {
 namespace {
@@ -118,7 +119,7 @@ TEST_F(ControllerTest, ChannelSwitchAndRealTimeSwitchMoveTheSubscriptions) {
     EXPECT_FLOAT_EQ(s->pitch(), 1.0f);
     EXPECT_FALSE(s->isPaused());
     c->SetUnscaledTime(false);
-    AudioPauseEvents::Paused().Raise(true);
+    test::RaiseAsOwner(AudioPauseEvents::Paused, true);
     Scale(0);
     EXPECT_TRUE(s->isPaused());
     EXPECT_FLOAT_EQ(s->volume(), 0.0f);
@@ -197,9 +198,9 @@ TEST_F(ControllerTest, GroupFollowsTimeScaleSilencedButNotPausedUntilSwitchedBac
     Scale(0.5f);
     EXPECT_FLOAT_EQ(b->pitch(), 2.0f);
     g->SetUnscaledTime(false);
-    AudioPauseEvents::Paused().Raise(true);
+    test::RaiseAsOwner(AudioPauseEvents::Paused, true);
     EXPECT_TRUE(a->isPaused() && b->isPaused());
-    AudioPauseEvents::Paused().Raise(false);
+    test::RaiseAsOwner(AudioPauseEvents::Paused, false);
     Scale(1);
 
     // Set writes the factors as they are, over the authored values

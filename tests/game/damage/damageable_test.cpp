@@ -16,8 +16,8 @@ namespace {
 struct EventLog {
     std::vector<std::string> seen;
     void Watch(Damageable* d) {
-        d->HealthChanged().Add([this](Damageable*) { seen.push_back("HealthChanged"); });
-        d->Died().Add([this](Damageable*) { seen.push_back("Died"); });
+        d->HealthChanged.Add([this](Damageable*) { seen.push_back("HealthChanged"); });
+        d->Died.Add([this](Damageable*) { seen.push_back("Died"); });
     }
 };
 

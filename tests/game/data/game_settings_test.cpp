@@ -35,7 +35,7 @@ struct BoolOption {
     bool def;
     std::function<bool()> get;
     std::function<void(bool)> set;
-    Event<bool>* changed;
+    EventView<bool>* changed;
 };
 
 TEST(GameSettingsTest, BoolOptionsRaiseOnceAndSaveOnRealChange) {
@@ -75,7 +75,7 @@ struct VolumeOption {
     const char* key;
     std::function<float()> get;
     std::function<void(float)> set;
-    Event<float>* changed;
+    EventView<float>* changed;
 };
 
 const VolumeOption kVolumes[] = {

@@ -294,8 +294,8 @@ class ProbeModule : public Component {
 public:
     bool on = false;
     int activations = 0, deactivations = 0;
-    Event<ProbeModule*, bool> Enabled;
-    Event<ProbeModule*> Destroyed;
+    Event<ProbeModule, ProbeModule*, bool> Enabled;
+    Event<ProbeModule, ProbeModule*> Destroyed;
     bool Enable() const { return on; }
     void Switch(bool value) {
         on = value;

@@ -33,8 +33,8 @@ protected:
         h->_healthData = data;
         h->_health = value;
         go->SetActive(true);
-        h->HealthChanged().Add([this](Damageable*) { seen.push_back("HealthChanged"); });
-        h->Died().Add([this](Damageable*) { seen.push_back("Died"); });
+        h->HealthChanged.Add([this](Damageable*) { seen.push_back("HealthChanged"); });
+        h->Died.Add([this](Damageable*) { seen.push_back("Died"); });
         return h;
     }
 };

@@ -17,6 +17,7 @@
 #include "game/ui/result_menu_layer.h"
 #include "game/ui/localized_text.h"
 #include "tests/support/test_world.h"
+#include "tests/support/event_access.h"
 
 namespace tf {
 namespace {
@@ -133,7 +134,7 @@ TEST_F(LevelPlay, ALandingOfAnotherLanderOnlyStopsTheStatistic) {
     LevelManager* lm = Load("LandHere");
     GameObject* other = Instantiate(lm->GameData->LanderPrefab, Vec3(30, 5, 0), Quat(1, 0, 0, 0));
     ASSERT_NE(other, nullptr);
-    lm->FinishPlace->Landed.Raise(other->GetComponent<Lander>());
+    test::RaiseAsOwner(lm->FinishPlace->Landed, other->GetComponent<Lander>());
     EXPECT_EQ(lm->State(), LevelState::Other);
     EXPECT_FALSE(lm->Statistic->Enabled());
     EXPECT_FALSE(lm->GameData->HasResult());
@@ -318,7 +319,7 @@ TEST_F(LevelEnding, ACraftFarOutsideTheBoundsIsLostThroughItsHull) {
     lm->Bounds = bounds;
     Lander* lander = lm->SpawnedLander();
     std::vector<std::string> seen;
-    lander->Health->Died().Add([&](Damageable*) { seen.push_back("died"); });
+    lander->Health->Died.Add([&](Damageable*) { seen.push_back("died"); });
     lander->transform()->SetPosition(Vec3(0, 25, 0));  // out of bounds, inside the margin
     w.Frames(5);
     EXPECT_EQ(lm->State(), LevelState::Other);

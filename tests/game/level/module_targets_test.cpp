@@ -25,6 +25,7 @@
 #include "game/level/module_targets.h"
 #include "game/level/platforms.h"
 #include "tests/game/lander/lander_world.h"
+#include "tests/support/event_access.h"
 
 namespace tf {
 namespace {
@@ -279,13 +280,13 @@ TEST_F(Filling, CraftThatWakesAndLeavesInOneStepStopsFilling) {
 
 TEST_F(Filling, ASecondLandingRunsOneFill) {
     ASSERT_TRUE(Land());
-    place->Landed.Raise(lander);  // a landing reported again without a lift-off between
+    test::RaiseAsOwner(place->Landed, lander);  // a landing reported again without a lift-off between
     EXPECT_EQ(station->FillingCount(), 1u);
     Frames(1);
     const float at = tank->Value();
     Seconds(1);
     EXPECT_NEAR(tank->Value() - at, 0.2f, 0.2f * 0.021f) << "one fill at the single rate";
-    place->FlyUp.Raise(lander);
+    test::RaiseAsOwner(place->FlyUp, lander);
     const float left = tank->Value();
     Seconds(1);
     EXPECT_EQ(tank->Value(), left) << "and it stops";

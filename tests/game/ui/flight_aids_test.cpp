@@ -102,11 +102,6 @@ public:
     float Defence() const override { return defence; }
     void SetDefence(float v) override { defence = v; }
     void Kill() override { health = 0; }
-    Event<Damageable*>& HealthChanged() override { return _changed; }
-    Event<Damageable*>& Died() override { return _died; }
-
-private:
-    Event<Damageable*> _changed, _died;
 };
 
 TEST(ReadoutColour, AgreesWithWhatTheRockDoesToTheHull) {

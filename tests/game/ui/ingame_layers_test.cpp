@@ -237,7 +237,7 @@ protected:
 
 TEST_F(PauseMenuTest, PauseButtonOpensThePanelAndPausesCloseBringsTheButtonBack) {
     IngameMenuLayer* layer = Make();
-    layer->PauseButton->onClick.Raise();
+    layer->PauseButton->OnSubmit();
     EXPECT_EQ(panel->State(), PanelState::Open);
     EXPECT_TRUE(GamePauseManager::IsPause());
     EXPECT_EQ(buttonEffect->State(), S::Hide);
@@ -249,7 +249,7 @@ TEST_F(PauseMenuTest, PauseButtonOpensThePanelAndPausesCloseBringsTheButtonBack)
     EXPECT_EQ(Time::TimeScale(), 0.0f);
 
     buttonEffect->Finish();
-    panel->ResumeButton->onClick.Raise();
+    panel->ResumeButton->OnSubmit();
     EXPECT_FALSE(GamePauseManager::IsPause());
     EXPECT_EQ(panel->State(), PanelState::Close);
     EXPECT_EQ(buttonEffect->State(), S::Show) << "the button comes back as the close begins";
@@ -264,7 +264,7 @@ TEST_F(PauseMenuTest, MenuLeavesOnceWithoutLiftingThePause) {
     IngameMenuLayer* layer = Make();
     layer->OnPauseClicked();
     panelEffect->Finish();
-    panel->MenuButton->onClick.Raise();
+    panel->MenuButton->OnSubmit();
     panel->Menu();
     EXPECT_EQ(loads, (std::vector<std::string>{"MainScene"}));
     EXPECT_TRUE(GamePauseManager::IsPause());

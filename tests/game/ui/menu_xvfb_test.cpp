@@ -284,7 +284,7 @@ TEST(MenuXvfb, DISABLED_TheFullscreenToggleResizesTheRealWindowWhileTheGameRuns)
         auto* menu = FindObjectsOfType<LayersManager>().front()->GetLayer<MainMenuLayer>();
         ASSERT_TRUE(menu && menu->SettingsButton);
         settingsAt = test::MenuSceneWorld::ScreenCentre(menu->SettingsButton.Get());
-        menu->SettingsButton->onClick.Raise();
+        menu->SettingsButton->OnSubmit();
         for (int i = 0; i < 75; ++i) ui.world.Frame();
         auto* settings = dynamic_cast<SettingsPanel*>(menu->SettingsPanel.Get());
         ASSERT_TRUE(settings && settings->FullscreenToggle && settings->FullscreenToggle->gameObject()->activeInHierarchy());

@@ -28,6 +28,7 @@
 #include "game/ui/statistic_panel.h"
 #include "tests/support/test_world.h"
 #include "tests/support/temp_data_folder.h"
+#include "tests/support/event_access.h"
 
 namespace tf {
 namespace {
@@ -392,7 +393,7 @@ TEST(SettingsPanelTest, ControlsWriteTheirOptionsAndTheLanguageSwitchesAtOnce) {
     go->SetActive(false);
     panel->MusicSlider->SetValue(0.9f);
     EXPECT_FLOAT_EQ(GameSettings::MusicVolume(), 0.2f);
-    GameSettings::LanguageChanged.Clear();
+    test::ClearAsOwner(GameSettings::LanguageChanged);
     LocalizationManager::Clear();
 }
 
@@ -422,7 +423,7 @@ TEST(MainMenuLayerTest, BackKeyClosesTheOpenPanelBeforeAskingToLeave) {
     layer->SettingsButton = settingsButton->AddComponent<Button>();
     world.Frame();  // start-up: the panels are set closed
     EXPECT_EQ(layer->SettingsPanel->State(), PanelState::Closed);
-    layer->SettingsButton->onClick.Raise();
+    layer->SettingsButton->OnSubmit();
     EXPECT_EQ(layer->SettingsPanel->State(), PanelState::Opened);
     EXPECT_EQ(layer->ButtonsPanel->State(), PanelState::Closed);
     layer->CloseLayer();

@@ -160,8 +160,8 @@ TEST_F(MessageBoxTest, ButtonActionsRunAtOnceOrAfterClose) {
         box->Open();
         Settle();
         ASSERT_EQ(box->State(), PanelState::Opened);
-        row.buttons[0]->onClick.Raise();
-        row.buttons[0]->onClick.Raise();  // a second tap while closing does nothing
+        row.buttons[0]->OnSubmit();
+        row.buttons[0]->OnSubmit();  // a second tap while closing does nothing
         if (afterClose) {
             EXPECT_TRUE(log.empty());
         } else {

@@ -279,10 +279,10 @@ TEST_F(AnimationKindsTest, OnlyExitsOfShowAndHideOfItsOwnAnimatorComplete) {
     auto* beh = behaviours.front();
     AnimatorStateInfo info;
     info.name = "Shown";
-    beh->StateExit.Raise(*a, info, 0);
+    beh->OnStateExit(*a, info, 0);
     EXPECT_EQ(shown, 0) << "an exit of \"Shown\" completes nothing";
     info.name = "Show";
-    beh->StateExit.Raise(*b, info, 0);
+    beh->OnStateExit(*b, info, 0);
     EXPECT_EQ(shown, 0) << "another animator's exit is ignored";
     e->Stop();
     Frames(30);
@@ -293,7 +293,7 @@ TEST_F(AnimationKindsTest, OnlyExitsOfShowAndHideOfItsOwnAnimatorComplete) {
     e->Show([&] { ++late; });
     go->SetActive(false);
     go->SetActive(true);
-    beh->StateExit.Raise(*a, info, 0);
+    beh->OnStateExit(*a, info, 0);
     EXPECT_EQ(late, 0);
 }
 
