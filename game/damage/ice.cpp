@@ -26,7 +26,7 @@ TF_REGISTER_COMPONENT(IceGrowth);
 
 void Ice::Awake() {
     DestroyableBase<Ice>::Awake();
-    if (tf::Damageable* d = Damageable()) d->HealthChanged().Add(this, &Ice::OnHealthChanged);
+    if (tf::Damageable* d = Damageable()) d->HealthChanged.Add(this, &Ice::OnHealthChanged);
     _bodyModifier = GetComponent<PhysicBodyPowerController>();
     _joint = GetComponent<Joint2D>();
     _body = GetComponent<Rigidbody2D>();
@@ -39,7 +39,7 @@ void Ice::OnEnable() {
 }
 
 void Ice::OnDestroy() {
-    if (tf::Damageable* d = Damageable()) d->HealthChanged().Remove(this, &Ice::OnHealthChanged);
+    if (tf::Damageable* d = Damageable()) d->HealthChanged.Remove(this, &Ice::OnHealthChanged);
     DestroyableBase<Ice>::OnDestroy();
 }
 
