@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
+#include "game/core/interface_ref.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "game/core/prefab_pool.h"
@@ -45,26 +46,7 @@ void Keep(CoroutineLink& into, CoroutineLink link) {
 }  // namespace
 
 bool FieldCodec<ShotSourceRef>::Decode(ShotSourceRef& out, const Json& v, FieldContext& c) {
-    std::string ref;
-    if (!detail::DecodeRefString(v, c, &ref)) return false;
-    if (ref.empty()) {
-        out.component.Reset();
-        return true;
-    }
-    c.refs->Defer(
-        ref,
-        [&out, ref](GameObject* go, FieldContext& ctx) {
-            for (Component* comp : go->GetComponents<Component>()) {
-                if (dynamic_cast<ShotSource*>(comp)) {
-                    out.component = comp;
-                    return true;
-                }
-            }
-            ctx.Error("\"" + ref + "\" has no component that can shoot");
-            return false;
-        },
-        c);
-    return true;
+    return DecodeInterfaceRef<ShotSource>(out.component, v, c, "can shoot");
 }
 
 // ---- FireballLauncher ----
