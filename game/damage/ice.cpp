@@ -10,6 +10,7 @@
 #include "engine/core/transform.h"
 #include "engine/physics/joint2d.h"
 #include "engine/physics/rigidbody2d.h"
+#include "game/camera/effect_manager.h"
 #include "game/core/prefab_pool.h"
 #include "engine/ui/rect_transform.h"
 #include "game/effects/showhide/alpha_modifier.h"
@@ -35,6 +36,7 @@ void Ice::Awake() {
 
 void Ice::OnEnable() {
     DestroyableBase<Ice>::OnEnable();
+    _power = 0;
     if (tf::Damageable* d = Damageable()) OnHealthChanged(d);
 }
 
@@ -46,6 +48,7 @@ void Ice::OnDestroy() {
 void Ice::OnHealthChanged(tf::Damageable* d) {
     const float max = d->MaxHealth();
     const float p = max > 0 && std::isfinite(max) ? d->Health() / max : 0.0f;
+    _powerBefore = _power;
     _power = std::isfinite(p) ? Clamp01(p) : 0.0f;
     Apply();
 }
@@ -74,6 +77,9 @@ bool Ice::Attached() const {
 
 void Ice::OnDied() {
     Dettach();
+    if (DestroyEffect && _powerBefore > 0 && _powerBefore >= BreakMinPower)
+        if (Transform* t = transform())
+            DestroyEffect->Execute(EffectManager::EffectRoot(), t->position(), t->up(), t->lossyScale());
     RaiseDestroyed();
 }
 

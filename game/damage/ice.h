@@ -20,10 +20,18 @@ class Template;
 
 class Ice : public DestroyableBase<Ice> {
 public:
-    static void Fields(FieldList<Ice>& f) { f.Add("DragByPower", &Ice::DragByPower); }
+    static void Fields(FieldList<Ice>& f) {
+        f.Add("DragByPower", &Ice::DragByPower);
+        f.Add("DestroyEffect", &Ice::DestroyEffect);
+        f.Add("BreakMinPower", &Ice::BreakMinPower);
+    }
 
     // Linear drag of the piece's body at full power (it scales with the power like the mass).
     float DragByPower = 0;
+    // Shards of a piece that breaks off with at least BreakMinPower of its size left (one that
+    // melted away to nothing just goes).
+    DestroyEffectData* DestroyEffect = nullptr;
+    float BreakMinPower = 0;
 
     void Awake() override;
     void OnEnable() override;
@@ -47,6 +55,7 @@ private:
     Ref<Joint2D> _joint;
     Ref<Rigidbody2D> _body;
     float _power = 0;
+    float _powerBefore = 0;  // before the last health change
 };
 
 // Grows an ice piece (IcePrefab, pooled) on each body with a Damageable that comes in, joined to it

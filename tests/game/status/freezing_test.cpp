@@ -154,8 +154,13 @@ TEST_F(Freezing, BuildUpWeighsTheCraftDownAndThawGivesItBack) {
     float drag = 0;
     for (auto& p : s->Pieces()) drag += p->Body()->drag();
     EXPECT_GT(drag, 1.0f) << "the ice drags";
+    std::vector<float> reach;
+    for (auto& p : s->Pieces()) reach.push_back(glm::length(p->Body()->position() - body->position()));
     const float frozenClimb = Climb(15);
     EXPECT_LT(frozenClimb, bareClimb * 0.85f) << "less thrust for the weight";
+    // Bodies under the moving craft simulate on their own and stay where their joints hold them.
+    for (size_t i = 0; i < reach.size(); ++i)
+        EXPECT_NEAR(glm::length(s->Pieces()[i]->Body()->position() - body->position()), reach[i], 0.02f);
 
     // Out of the frost: the default melts it and the status ends by itself.
     s->RemoveValue(source);
@@ -200,12 +205,22 @@ TEST_F(Freezing, EndsWhenItWearsOffWithNothingAboveZero) {
     }
 }
 
-TEST_F(Freezing, APieceBrokenWhileGrowingDropsOffWithoutEndingIt) {
+int ActiveShatters() {
+    int n = 0;
+    for (Scene* sc : Scene::Loaded())
+        for (GameObject* go : sc->AllObjects())
+            if (go->activeInHierarchy() && go->name().find("IceShatter") != std::string::npos) ++n;
+    return n;
+}
+
+TEST_F(Freezing, APieceBrokenWhileGrowingDropsOffWithShardsWithoutEndingIt) {
     FrozenStatus* s = Freeze(4);
     ASSERT_NE(s, nullptr);
     Frames(20);
     Ice* first = s->Pieces().front().Get();
+    const int before = ActiveShatters();
     first->Damageable()->Kill();
+    EXPECT_EQ(ActiveShatters(), before + 1) << "it breaks off in shards";
     EXPECT_FALSE(first->Attached()) << "a broken piece lets go";
     EXPECT_EQ(s->Pieces().size(), 3u);
     Frames(2);
@@ -228,7 +243,9 @@ TEST_F(Freezing, TwoStatusesAtOnceEachWithItsOwnPieces) {
     EXPECT_NEAR(PieceHealth(b->Pieces()[0]), 2 * 0.2f, 1e-3f);
     // One thaws and goes; the other keeps its pieces.
     a->RemoveValue(source);
+    const int shatters = ActiveShatters();
     Frames(60);
+    EXPECT_EQ(ActiveShatters(), shatters) << "ice melted away leaves no shards";
     EXPECT_EQ(manager->EnumerateStatusData(), (std::vector<StatusData*>{deep}));
     for (auto& p : b->Pieces()) EXPECT_TRUE(p && p->Attached());
 }
