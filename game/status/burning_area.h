@@ -12,6 +12,7 @@
 #include "engine/core/fields.h"
 #include "engine/core/object.h"
 #include "game/camera/effect_power_controller.h"
+#include "game/damage/damagers.h"
 #include "game/fields/base_area.h"
 #include "game/lander/lander_modules.h"
 #include "game/level/level_route.h"
@@ -19,7 +20,6 @@
 namespace tf {
 
 class MinMaxProgress;
-class TriggerDamager;
 
 class BurningArea : public BaseArea<ExtinguisherModuleController>, public RouteGate {
 public:
