@@ -69,11 +69,18 @@ void Autopilot::Begin(FlightPlan plan, Vec2 start) {
     _stillTime = 0;
     _holding = false;
     _held = 0;
+    _onGround = static_cast<bool>(_plan.takeOffReady);
+    _groundTime = 0;
     _phase = _plan.waypoints.empty() ? AutopilotPhase::Descent : AutopilotPhase::Route;
 }
 
 Thrust Autopilot::Step(const CraftView& craft, float dt) {
     if (_phase == AutopilotPhase::Done || dt <= 0) return Thrust::None;
+    if (_onGround) {
+        _groundTime += dt;
+        if (_groundTime < _plan.takeOffLimit && !_plan.takeOffReady()) return Thrust::None;
+        _onGround = false;
+    }
     Vec2 wanted{0, 0};
     float tilt = _tuning.maxTilt;
     if (_phase == AutopilotPhase::Route) wanted = RouteVelocity(craft, dt);

@@ -54,6 +54,11 @@ struct FlightPlan {
     std::vector<float> speedLimits;
     // Where to wait, by waypoint; missing entries (and entries with nothing to wait for) fly on.
     std::vector<WaypointWait> waits;
+    // Before lifting off the craft stays on the ground with the controls let go until this says
+    // it is ready (a tank filled at the start), or for at most takeOffLimit seconds. None: it
+    // lifts off at once.
+    std::function<bool()> takeOffReady;
+    float takeOffLimit = 20;
     // Top centre of the landing pad, when the level shows one. Without it the craft sets down
     // straight below the last waypoint, on whatever it finds.
     std::optional<Vec2> pad;
@@ -103,6 +108,8 @@ public:
 
     // The cruise speed on the leg to waypoint i.
     float LegSpeed(size_t i) const;
+    // Still on the ground at the start, waiting to be ready to lift off.
+    bool WaitingToLiftOff() const { return _onGround; }
     // Hovering at the current waypoint until its hold time is up and its gate is open.
     bool Holding() const { return _holding; }
     // How long a gate must stay open before the craft sets off from waypoint i.
@@ -127,6 +134,8 @@ private:
     float _descentTime = 0;
     bool _holding = false;
     float _held = 0;  // seconds hovered at the current waypoint
+    bool _onGround = false;  // still waiting to lift off
+    float _groundTime = 0;
 };
 
 }  // namespace tf

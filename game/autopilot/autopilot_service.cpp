@@ -13,10 +13,15 @@
 #include "engine/physics/collider2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "game/autopilot/route_speed_limits.h"
+#include "game/core/float_variable.h"
 #include "game/data/game_settings.h"
+#include "game/lander/inventory.h"
+#include "game/lander/lander.h"
+#include "game/lander/pickups.h"
 #include "game/lander/speedometer.h"
 #include "game/level/level_route.h"
 #include "game/level/platforms.h"
+#include "game/status/burning_area.h"
 
 namespace tf {
 
@@ -73,6 +78,25 @@ std::vector<WaypointWait> WaitsOf(const LevelRoute& route) {
     return waits;
 }
 
+// A craft that starts on a filling station in a level with fires to put out takes on a full tank
+// of foam before it lifts off, as a player would; anywhere else it lifts off at once.
+std::function<bool()> TakeOffReady(Transform* craft) {
+    Lander* lander = craft->GetComponent<Lander>();
+    FloatVariable* tank = lander && lander->Inventory ? lander->Inventory->Volume() : nullptr;
+    if (!tank) return {};
+    bool fire = false;
+    for (BurningArea* area : FindObjectsOfType<BurningArea>()) fire |= !area->IsExtinguished();
+    if (!fire) return {};
+    const Vec3 p = craft->position();
+    bool onStation = false;
+    for (FillingStation* station : FindObjectsOfType<FillingStation>())
+        if (LandingPlace* place = station->Place.Get())
+            if (Collider2D* zone = place->GetComponent<Collider2D>()) onStation |= zone->OverlapPoint(Vec2(p.x, p.y));
+    if (!onStation) return {};
+    // The tank is a data asset: it outlives the scene and the flight.
+    return [tank] { return tank->IsMax(); };
+}
+
 std::string SceneOf(const GameObject* go) { return go && go->scene() ? go->scene()->name() : std::string(); }
 
 }  // namespace
@@ -100,6 +124,7 @@ bool AutopilotService::BeginFlight(Transform* craft) {
     if (auto* limits = route->GetComponent<RouteSpeedLimits>()) plan.speedLimits = limits->SpeedLimits;
     plan.waits = WaitsOf(*route);
     plan.pad = PadTop();
+    plan.takeOffReady = TakeOffReady(craft);
     const Vec3 p = craft->position();
     _pilot.Begin(std::move(plan), Vec2(p.x, p.y));
     _status.route = "ok";

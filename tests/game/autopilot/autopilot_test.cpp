@@ -81,6 +81,30 @@ TEST(Autopilot, AnEmptyRouteGoesStraightToTheDescent) {
     EXPECT_EQ(pilot.Phase(), AutopilotPhase::Descent);
 }
 
+// A craft told to wait on the ground keeps its hands off the controls until it is ready, then
+// flies; one that never gets ready lifts off when the limit is up.
+TEST(Autopilot, WaitsOnTheGroundUntilReadyOrTheLimit) {
+    for (const bool everReady : {true, false}) {
+        SCOPED_TRACE(everReady ? "ready after a second" : "never ready");
+        bool ready = false;
+        FlightPlan plan = Plan({{0, 3}, {6, 3}}, Vec2(6, 0));
+        plan.takeOffReady = [&ready] { return ready; };
+        plan.takeOffLimit = 3;
+        Autopilot pilot;
+        pilot.Begin(std::move(plan), {0, 0.7f});
+        int fired = 0;
+        for (int i = 0; i < 50; ++i) fired += pilot.Step(Craft({0, 0.7f}), 0.02f) != Thrust::None;
+        EXPECT_EQ(fired, 0) << "resting on the ground through the first second";
+        EXPECT_TRUE(pilot.WaitingToLiftOff());
+        ready = everReady;
+        for (int i = 0; i < (everReady ? 10 : 110); ++i) fired += pilot.Step(Craft({0, 0.7f}), 0.02f) != Thrust::None;
+        EXPECT_FALSE(pilot.WaitingToLiftOff());
+        EXPECT_GT(fired, 0) << "and off it goes";
+        ready = false;
+        EXPECT_FALSE(pilot.WaitingToLiftOff()) << "once off it never waits again";
+    }
+}
+
 // Standing still on the pad's middle ends the flight; standing on its edge or still sinking
 // onto it does not.
 TEST(Autopilot, LetsGoOnlyWhenStandingOnThePad) {
