@@ -56,6 +56,7 @@ PhysicsSettings2D PhysicsSettings2D::FromProject(const ProjectSettings& project,
     number("linearSleepTolerance", s.linearSleepTolerance, false);
     number("angularSleepTolerance", s.angularSleepTolerance, false);
     number("timeToSleep", s.timeToSleep, false);
+    number("airDrag", s.airDrag, false);
     if (j.contains("ignore")) {
         auto m = c.Member("ignore");
         const Json& list = j["ignore"];

@@ -113,8 +113,12 @@ void PhysicsWorld2D::EnsureSettings() {
 
 void PhysicsWorld2D::SetSettings(const PhysicsSettings2D& settings) {
     _settingsRead = true;
+    const float drag = _settings.airDrag;
     _settings = settings;
     _world->SetGravity(ToB2(settings.gravity));
+    if (_settings.airDrag != drag)
+        for (Rigidbody2D* rb : _bodies)
+            if (rb->_body) rb->_body->SetLinearDamping(rb->_drag + _settings.airDrag);
     NoteCodeChange();
     for (Collider2D* c : _colliders)
         for (b2Fixture* f : c->_fixtures) f->Refilter();
@@ -128,6 +132,19 @@ void PhysicsWorld2D::SetGravity(Vec2 g) {
     }
     _settings.gravity = g;
     _world->SetGravity(ToB2(g));
+}
+
+void PhysicsWorld2D::SetAirDrag(float drag) {
+    EnsureSettings();
+    if (std::isnan(drag)) {
+        Log::Warning("Physics air drag refused: not a number");
+        return;
+    }
+    drag = std::max(drag, 0.0f);
+    if (drag == _settings.airDrag) return;
+    _settings.airDrag = drag;
+    for (Rigidbody2D* rb : _bodies)
+        if (rb->_body) rb->_body->SetLinearDamping(rb->_drag + drag);
 }
 
 size_t PhysicsWorld2D::AwakeBodyCount() const {

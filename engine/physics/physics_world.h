@@ -34,6 +34,8 @@ class TriggerTracker;
 
 struct PhysicsSettings2D {
     Vec2 gravity{0, -9.81f};
+    // Linear drag of the air: every body of the world has it on top of its own drag.
+    float airDrag = 0;
     int velocityIterations = 8;
     int positionIterations = 3;
     float linearSleepTolerance = 0.01f;  // units per second
@@ -81,6 +83,9 @@ public:
     void SetSettings(const PhysicsSettings2D& settings);
     Vec2 gravity() { return settings().gravity; }
     void SetGravity(Vec2 g);
+    float airDrag() { return settings().airDrag; }
+    // Negative drag counts as none; a value that is not a number is refused.
+    void SetAirDrag(float drag);
     Scene& scene() const { return _scene; }
 
     // ---- queries ----

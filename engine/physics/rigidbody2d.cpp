@@ -81,7 +81,7 @@ void Rigidbody2D::Apply() {
     if (!_body) return;
     _world->ChangeBodyType(this, ToB2(_bodyType));
     _body->SetEnabled(_simulated);
-    _body->SetLinearDamping(_drag);
+    _body->SetLinearDamping(_drag + _world->airDrag());
     _body->SetAngularDamping(_angularDrag);
     _body->SetGravityScale(_gravityScale);
     _body->SetFixedRotation(_freezeRotation);
@@ -169,7 +169,7 @@ void Rigidbody2D::SetDrag(float drag) {
     drag = drag < 0 ? 0 : drag;
     if (drag == _drag) return;
     _drag = drag;
-    if (_body) _body->SetLinearDamping(_drag);
+    if (_body) _body->SetLinearDamping(_drag + _world->airDrag());
 }
 void Rigidbody2D::SetAngularDrag(float drag) {
     if (std::isnan(drag)) {

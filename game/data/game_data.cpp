@@ -1,9 +1,36 @@
 #include "game/data/game_data.h"
 
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/audio_source.h"
 #include "engine/core/registry.h"
 #include "game/data/player_data.h"
 
 namespace tf {
+
+bool PlanetData::NonNegative(float& out, const Json& v, FieldContext& c) {
+    if (!v.is_number() || !(v.get<double>() >= 0) || !std::isfinite(v.get<double>())) {
+        c.Error("expected a number of at least 0");
+        return false;
+    }
+    out = v.get<float>();
+    return true;
+}
+
+bool PlanetData::SoundPath(std::string& out, const Json& v, FieldContext& c) {
+    if (v.is_string() && v.get<std::string>().empty()) {
+        out.clear();
+        return true;
+    }
+    if (!v.is_string() || !SoundFilePath(v.get<std::string>())) {
+        c.Error("expected a content path to a sound");
+        return false;
+    }
+    out = v.get<std::string>();
+    return true;
+}
 
 int32_t PlanetData::StarsCount() const { return PlayerData::GetPlanetsStars({PlanetId}); }
 

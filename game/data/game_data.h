@@ -40,6 +40,11 @@ struct LevelData {
 
 class PlanetData : public DataAsset {
 public:
+    // A finite number of at least 0 (gravity, drag); anything else is a fault of the field.
+    static bool NonNegative(float& out, const Json& v, FieldContext& c);
+    // A content path to a sound inside the content folder; empty for none.
+    static bool SoundPath(std::string& out, const Json& v, FieldContext& c);
+
     std::string PlanetId;
     PlanetSide Side = PlanetSide::Light;
     std::string PlanetNameTextId;
@@ -51,6 +56,13 @@ public:
     std::string ParentPlanetId;
     int32_t RequestParentStars = 0;
     std::vector<LevelData> Levels;
+    // How the planet flies and sounds, applied to each of its levels as it starts (PlanetFeel):
+    // gravity's pull (0 keeps the project's), the drag of its air, and the clips of its music and
+    // ambience (empty keeps the level's own).
+    float Gravity = 0;
+    float AirDrag = 0;
+    std::string Music;
+    std::string Ambience;
 
     static void Fields(FieldList<PlanetData>& f) {
         f.Add("PlanetId", &PlanetData::PlanetId);
@@ -64,6 +76,10 @@ public:
         f.Add("ParentPlanetId", &PlanetData::ParentPlanetId);
         f.Add("RequestParentStars", &PlanetData::RequestParentStars);
         f.Add("Levels", &PlanetData::Levels);
+        f.AddCustom("Gravity", [](PlanetData& p, const Json& v, FieldContext& c) { return NonNegative(p.Gravity, v, c); });
+        f.AddCustom("AirDrag", [](PlanetData& p, const Json& v, FieldContext& c) { return NonNegative(p.AirDrag, v, c); });
+        f.AddCustom("Music", [](PlanetData& p, const Json& v, FieldContext& c) { return SoundPath(p.Music, v, c); });
+        f.AddCustom("Ambience", [](PlanetData& p, const Json& v, FieldContext& c) { return SoundPath(p.Ambience, v, c); });
     }
 
     // The stars recorded for this planet, and the most it can hold (three per level).
