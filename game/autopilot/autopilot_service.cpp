@@ -11,6 +11,7 @@
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider2d.h"
+#include "engine/physics/physics2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "game/autopilot/route_speed_limits.h"
 #include "game/core/float_variable.h"
@@ -165,8 +166,10 @@ void AutopilotService::EndFrame() {
     view.velocity = meter->Velocity;
     view.angle = glm::degrees(std::atan2(-up.x, up.y));
     view.spin = meter->RotationSpeed;
-    // What the gravity overlay shows a player: the pull on the craft right now.
-    if (auto* body = craft->GetComponent<Rigidbody2D>()) view.gravityScale = body->gravityScale();
+    // What the gravity overlay shows a player: the pull on the craft right now, and the planet's
+    // own pull against the one the pilot was tuned for.
+    if (auto* body = craft->GetComponent<Rigidbody2D>())
+        view.gravityScale = body->gravityScale() * (-Physics2D::gravity().y / _pilot.Tuning().gravity);
     const Thrust thrust = _pilot.Step(view, dt);
     Input::State().SetScriptedHolds(ButtonsFor(thrust, GameSettings::InverseControl()));
     _status.phase = PhaseName(_pilot.Phase());
