@@ -9,7 +9,7 @@
 // usual gravity.
 //
 // Loaded: the heaviest ice there is, fully grown (the deep freeze's pieces at full size, held
-// there by a frost that never lets go), and the craft hovering inside the flames of a fire zone
+// there by a frost that never lets go), and the craft inside the flames of a fire zone
 // (empty tank, so the fire stays), its hull made strong enough to last the run. The Burning case
 // has the fire alone, the Frozen case the ice alone.
 #include <benchmark/benchmark.h>
