@@ -57,7 +57,7 @@ TEST_F(FireZone, BurnsTheHullEverySecondUntilTheExtinguisherPutsItOut) {
     const float start = Health();
     Seconds(1);
     const float burnt = start - Health();
-    EXPECT_NEAR(burnt, 25.0f, 1.0f) << "the zone's 25 per second, whatever the hull's defence";
+    EXPECT_NEAR(burnt, 25.0f, 1.0f) << "the zone's 25 per second";
     Seconds(1);
     EXPECT_NEAR(start - Health(), 50.0f, 1.5f) << "and again the next second: it keeps burning";
     EXPECT_LT(Health(), 0.75f * lander->Health->MaxHealth()) << "the health star is gone";
