@@ -153,15 +153,19 @@ TEST(GameLoudness, AFlightSitsAtTheLoudnessPlayersExpect) {
 }
 
 TEST(GameLoudness, TheAutopilotsLandingIsLevelledAndItsStarsDoNotClip) {
-    test::TempDataFolder folder;
-    FlightRequest rq;
-    rq.scene = "Moon1";
-    rq.seconds = 90;
-    const Rendered flight = Render(rq);
-    ASSERT_EQ(flight.report.outcome, "won");
-    Print("Moon1, flown and landed", flight.sound);
-    EXPECT_NEAR(test::IntegratedLoudness(flight.sound), kTargetLufs, kLufsTolerance);
-    EXPECT_LT(test::TruePeak(flight.sound), kTruePeakCeiling) << "touchdown and stars included";
+    // Moon1 under the level kit's music; Titan1 under its planet's own music, ambience and wind.
+    for (const char* scene : {"Moon1", "Titan1"}) {
+        SCOPED_TRACE(scene);
+        test::TempDataFolder folder;
+        FlightRequest rq;
+        rq.scene = scene;
+        rq.seconds = 90;
+        const Rendered flight = Render(rq);
+        ASSERT_EQ(flight.report.outcome, "won");
+        Print((std::string(scene) + ", flown and landed").c_str(), flight.sound);
+        EXPECT_NEAR(test::IntegratedLoudness(flight.sound), kTargetLufs, kLufsTolerance);
+        EXPECT_LT(test::TruePeak(flight.sound), kTruePeakCeiling) << "touchdown and stars included";
+    }
 }
 
 TEST(GameLoudness, TheEngineIsClearlyAboveTheAmbienceAndACrashDoesNotClip) {
