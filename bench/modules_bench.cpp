@@ -2,8 +2,8 @@
 // the bare craft's (its modules, radar and sensor taken off) in the same world, in one run. The
 // frames are whole: physics step, trigger dispatch, updates and routines. `ratio` is equipped over
 // bare; the budget is 1.3. Both crafts hover on their main engine, fired whenever the craft sinks
-// (flame, particles and sound coming and going), or, in the Coasting case, fall with every engine
-// off.
+// (flame, particles and sound coming and going), or, in the Coasting case, fly a throw up and
+// back down in the open with every engine off.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -82,6 +82,10 @@ double FrameSeconds(Runtime& rt, Lander* lander, int frames, bool engine) {
     if (auto* controls = lander->GetComponent<LanderController>()) controls->SetEnabled(false);
     auto* body = lander->GetComponent<Rigidbody2D>();
     lander->UseEngine(false);
+    // Coasting: thrown up so that it stays in the open all the frames (from the start 6 m above
+    // the floor, up to about 35 m and back down to about 3 m), as a drop would land within 1.3 s
+    // and then lie asleep on the floor.
+    if (!engine) body->SetVelocity({0, 26});
     const double t0 = ThreadSeconds();
     for (int i = 0; i < frames; ++i) {
         if (engine) lander->UseEngine(body->velocity().y < 0);
@@ -89,6 +93,9 @@ double FrameSeconds(Runtime& rt, Lander* lander, int frames, bool engine) {
     }
     return ThreadSeconds() - t0;
 }
+
+// A coasting craft that met the floor would measure a landing (and then a craft asleep).
+bool StillFalling(Lander* lander) { return lander->GetComponent<Rigidbody2D>()->velocity().y < -5; }
 
 // Apart and never inlined, so an instruction profile can take either craft alone
 // (valgrind --tool=callgrind --toggle-collect='*BareCraftFrames*'); the marker keeps the linker
@@ -130,6 +137,10 @@ void BM_ModulesFrameWork(benchmark::State& state) {
             state.SkipWithError("the bare craft was lost on the way");
             return;
         }
+        if (!engine && !StillFalling(lander)) {
+            state.SkipWithError("the coasting craft touched down before the end");
+            return;
+        }
 
         state.PauseTiming();
         lander = LoadRange(rt);
@@ -144,6 +155,10 @@ void BM_ModulesFrameWork(benchmark::State& state) {
         equipped += EquippedCraftFrames(rt, lander, kFrames, engine);
         if (!lander->CanWork()) {
             state.SkipWithError("the equipped craft was lost on the way");
+            return;
+        }
+        if (!engine && !StillFalling(lander)) {
+            state.SkipWithError("the coasting craft touched down before the end");
             return;
         }
     }

@@ -309,6 +309,12 @@ void TriggerTracker::FindMovers() {
     }
 }
 
+bool TriggerTracker::AMoverMeets(const b2AABB& box, const b2Body* tb) const {
+    for (const Mover& m : _movers)
+        if (m.body != tb && b2TestOverlap(m.box, box)) return true;
+    return false;
+}
+
 void TriggerTracker::MovingNear(TriggerState& s) {
     // What moves inside it or near its box: everything else keeps its answer.
     _moving.clear();
@@ -475,17 +481,25 @@ void TriggerTracker::Update() {
     const bool shortcuts = PhysicsWorld2D::ShortcutsEnabled();
     for (size_t n = 0; n < _states.size(); ++n) {
         TriggerState& s = *_states[n];
-        const b2Body* tb = s.trigger->BodyHandle();
         // A full look unless nothing was made, moved or changed by code since the last one and
-        // the trigger rests; then only what moves near it can come in or go out.
+        // the trigger rests; then only what moves near it can come in or go out. A trigger that
+        // sat on a static body at that look still does (only code changes that), and that body
+        // is never a mover: its body is not even asked for.
         bool full = s.checkedAt != _changes || !shortcuts;
-        if (!full && !s.onStatic) full = !tb || BodyActive(tb);
+        const b2Body* tb = nullptr;
+        if (!full && !s.onStatic) {
+            tb = s.trigger->BodyHandle();
+            full = !tb || BodyActive(tb);
+        }
         _now.clear();
         if (full) {
             LookAtAll(s, _now);
         } else {
             // Offers pile up while few bodies move and the list is not read.
             if (s.near.size() > 2 * s.nearTidy + 16) TidyNear(s);
+            // An empty trigger that no mover's box meets has nothing to look at: most resting
+            // zones, most steps.
+            if (!_manyMoving && s.inside.empty() && !AMoverMeets(s.box, tb)) continue;
             MovingNear(s);
             if (_moving.empty() || Holds(s)) continue;
             LookAtMoving(s, _now);

@@ -103,6 +103,7 @@ private:
     void LookAtMoving(TriggerState& s, std::vector<Collider2D*>& now);
     bool Holds(const TriggerState& s) const;
     void FindMovers();
+    bool AMoverMeets(const b2AABB& box, const b2Body* tb) const;
     void MovingNear(TriggerState& s);
     void TidyNear(TriggerState& s);
     bool NearListFinds(const b2Body* tb) const;

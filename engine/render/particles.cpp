@@ -74,8 +74,7 @@ void ParticleSimulation::Simulate(float dt, const EmitterPose& pose) {
     _pose = pose;
     if (!(dt > 0)) return;
     // Live particles first; the new ones below are aged by the part of dt after their birth.
-    for (auto& p : _particles) StepParticle(p, dt);
-    std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
+    StepLive(dt);
 
     if (_playing && _emitting) {
         float consumed = 0;
@@ -186,6 +185,32 @@ void ParticleSimulation::EmitOne(const EmitterPose& pose, float nt, float preAge
     if (preAge > 0) StepParticle(p, preAge);
     if (p.age >= p.lifetime) return;
     _particles.push_back(p);
+}
+
+void ParticleSimulation::StepLive(float dt) {
+    // Steps every live particle and drops those that reached their lifetime, keeping the order.
+    if (velocityOverLifetime.enabled || colorOverLifetime.enabled || sizeOverLifetime.enabled) {
+        for (auto& p : _particles) StepParticle(p, dt);
+        std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
+        return;
+    }
+    // Nothing follows the age but the place (a spray, foam): the same sums as StepParticle's,
+    // without its per-particle look at every module.
+    const bool gravity = main.gravityModifier != 0;
+    Vec3 g{0};
+    if (gravity) {
+        g = kGravity * main.gravityModifier;
+        if (main.simulationSpace == SimulationSpace::Local) g = glm::inverse(_pose.rotation) * g;
+    }
+    for (auto& p : _particles) {
+        if (gravity) p.velocity += g * dt;
+        p.position += p.velocity * dt;
+        p.age += dt;
+        p.currentVelocity = p.velocity;
+        p.color = p.startColor;
+        p.size = p.startSize;
+    }
+    std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
 }
 
 void ParticleSimulation::StepParticle(Particle& p, float dt) const {

@@ -155,6 +155,7 @@ public:
 private:
     void EmitOne(const EmitterPose& pose, float normalizedTime, float preAge);
     void StepParticle(Particle& p, float dt) const;
+    void StepLive(float dt);
     void Finish();
 
     uint32_t _seed;

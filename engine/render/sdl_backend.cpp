@@ -47,12 +47,17 @@ SDL_BlendMode ToSdl(BlendMode b) { return b == BlendMode::Additive ? SDL_BLENDMO
 // Window and offscreen share all drawing: both are an SDL_Renderer, only the target differs.
 class SdlBackend final : public RenderBackend {
 public:
-    SdlBackend(BackendKind kind, SDL_Window* window, SDL_Renderer* renderer, SDL_Surface* target)
-        : _kind(kind), _window(window), _renderer(renderer), _target(target) {
+    // windowedW/H: the window's size out of fullscreen, for a window opened fullscreen.
+    SdlBackend(BackendKind kind, SDL_Window* window, SDL_Renderer* renderer, SDL_Surface* target, int windowedW = 0,
+               int windowedH = 0)
+        : _kind(kind), _window(window), _renderer(renderer), _target(target), _windowedW(windowedW),
+          _windowedH(windowedH) {
         UpdateSize();
-        if (_window)
-            Display::Attach([this](bool on) { return SetFullscreen(on); },
-                            (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0);
+        if (_window) {
+            const bool fullscreen = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0;
+            if (!fullscreen) KeepWindowedPlace();
+            Display::Attach([this](bool on) { return SetFullscreen(on); }, fullscreen);
+        }
     }
     ~SdlBackend() override {
         if (_window) Display::Detach();
@@ -180,11 +185,28 @@ public:
         return !_quit;
     }
 
+    // Without a window manager nobody answers SDL's fullscreen request: the X window keeps its
+    // size while SDL takes the screen's, so the picture is cropped, and leaving keeps the screen's
+    // size in a small window. The window is therefore sized by hand on both ways (a window manager
+    // then just confirms it), and the picture follows SDL's size read back afterwards.
     bool SetFullscreen(bool on) {
+        const bool wasFullscreen = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0;
+        if (on && !wasFullscreen) {
+            KeepWindowedPlace();
+            SDL_Rect bounds{};
+            if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(_window), &bounds) == 0 && bounds.w > 0 &&
+                bounds.h > 0) {
+                SDL_SetWindowPosition(_window, bounds.x, bounds.y);
+                SDL_SetWindowSize(_window, bounds.w, bounds.h);
+            }
+        }
         if (SDL_SetWindowFullscreen(_window, on ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u) != 0) {
             Log::Warning(std::string("window mode: ") + SDL_GetError());
+            if (on && !wasFullscreen) RestoreWindowedPlace();
+            UpdateSize();
             return false;
         }
+        if (!on && wasFullscreen) RestoreWindowedPlace();
         UpdateSize();
         return true;
     }
@@ -233,6 +255,20 @@ private:
         if (id.value == 0 || id.value > _textures.size()) return nullptr;
         return _textures[id.value - 1];
     }
+    void KeepWindowedPlace() {
+        SDL_GetWindowSize(_window, &_windowedW, &_windowedH);
+        SDL_GetWindowPosition(_window, &_windowedX, &_windowedY);
+        _windowedPlaceKnown = true;
+    }
+    void RestoreWindowedPlace() {
+        if (_windowedW <= 0 || _windowedH <= 0) return;
+        SDL_SetWindowSize(_window, _windowedW, _windowedH);
+        // A window opened fullscreen never had a place of its own: it goes to the middle.
+        if (_windowedPlaceKnown)
+            SDL_SetWindowPosition(_window, _windowedX, _windowedY);
+        else
+            SDL_SetWindowPosition(_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
     void UpdateSize() {
         int w = 0, h = 0;
         if (_target) {
@@ -254,6 +290,10 @@ private:
     std::vector<SDL_Texture*> _textures;
     std::vector<SurfacePtr> _sources;  // offscreen only: texture pixels, to rebuild after a resize
     int _width = 0, _height = 0;
+    // The window's size and place out of fullscreen, to go back to.
+    int _windowedW = 0, _windowedH = 0;
+    int _windowedX = 0, _windowedY = 0;
+    bool _windowedPlaceKnown = false;
     bool _quit = false;
 };
 
@@ -308,8 +348,17 @@ std::unique_ptr<RenderBackend> CreateWindowBackend(const WindowOptions& o) {
         return nullptr;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (o.fullscreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
-    SDL_Window* w = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                                     o.height, flags);
+    // A window opened fullscreen is made at the screen's place and size: without a window manager
+    // nobody would resize it, and SDL would draw the screen's size into a window of the size asked.
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = o.width, height = o.height;
+    SDL_Rect bounds{};
+    if (o.fullscreen && SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+        x = bounds.x;
+        y = bounds.y;
+        width = bounds.w;
+        height = bounds.h;
+    }
+    SDL_Window* w = SDL_CreateWindow(o.title.c_str(), x, y, width, height, flags);
     if (!w) {
         Log::Error(std::string("cannot open a window: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -327,7 +376,7 @@ std::unique_ptr<RenderBackend> CreateWindowBackend(const WindowOptions& o) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    return std::make_unique<SdlBackend>(BackendKind::Window, w, r, nullptr);
+    return std::make_unique<SdlBackend>(BackendKind::Window, w, r, nullptr, o.width, o.height);
 }
 
 std::unique_ptr<RenderBackend> CreateOffscreenBackend(int width, int height) {

@@ -100,6 +100,14 @@ TEST(TriggerCrowd, ResolvesLikeAFullLookEveryStep) {
              fast->SetGravityScale(0);
          },
          "| Fast"},
+        {"a lone fast body goes in and out of a trigger's box in one step",
+         [] {
+             // 1.4 m a step: inside the gate at one step (x -0.2), clear of its box at the next.
+             Trigger("Gate", {0, 5}, {1, 1});
+             Rigidbody2D* dart = Box("Dart", {-10, 5}, {70, 0});
+             dart->SetGravityScale(0);
+         },
+         "| Dart"},
     };
     for (const Scene& scene : scenes) {
         const std::vector<std::string> with = Events(scene, true);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/render/particles.h"
 
 namespace tf {
@@ -280,6 +282,58 @@ TEST(Particles, ColourAndSizeFollowTheParticleAge) {
     ps.Simulate(0.5f);
     EXPECT_NEAR(ps.Particles()[0].color.a, 0.75f, 1e-4f);
     EXPECT_NEAR(ps.Particles()[0].size, 1.5f, 1e-4f);
+}
+
+// A system whose particles change with age only in place (no over-lifetime module) is stepped
+// apart from the others; it must end where the full step takes it: the same system with a
+// velocity module that adds nothing goes the full way. Both spaces, with and without gravity, the
+// emitter moving and turning, particles born and dying all along.
+TEST(Particles, AgeFreeSystemsStepAsTheFullStepDoes) {
+    struct Case {
+        SimulationSpace space;
+        float gravity;
+    };
+    const Case cases[] = {{SimulationSpace::World, 0}, {SimulationSpace::World, 1.5f},
+                          {SimulationSpace::Local, 0}, {SimulationSpace::Local, -0.7f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.space == SimulationSpace::World ? "world" : "local") << " gravity "
+                                        << c.gravity);
+        auto make = [&](bool full) {
+            ParticleSimulation ps(11);
+            ps.main.simulationSpace = c.space;
+            ps.main.gravityModifier = c.gravity;
+            ps.main.startLifetime = MinMaxCurve::Between(0.2f, 0.6f);
+            ps.main.startSpeed = MinMaxCurve::Between(1, 3);
+            ps.emission.rateOverTime = 40.0f;
+            if (full) {
+                ps.velocityOverLifetime.enabled = true;
+                ps.velocityOverLifetime.space = c.space;
+            }
+            ps.Play();
+            return ps;
+        };
+        ParticleSimulation lean = make(false), full = make(true);
+        size_t most = 0;
+        for (int i = 0; i < 90; ++i) {
+            const float t = static_cast<float>(i) * 0.02f;
+            const EmitterPose pose{{3 * t, 1 - t, 0}, glm::angleAxis(2 * t, Vec3(0, 0, 1))};
+            lean.Simulate(0.02f, pose);
+            full.Simulate(0.02f, pose);
+            ASSERT_EQ(lean.ParticleCount(), full.ParticleCount()) << "step " << i;
+            most = std::max(most, lean.Particles().size());
+            for (size_t k = 0; k < lean.Particles().size(); ++k) {
+                const Particle &a = lean.Particles()[k], &b = full.Particles()[k];
+                ASSERT_EQ(a.position, b.position) << "step " << i << " particle " << k;
+                ASSERT_EQ(a.velocity, b.velocity);
+                ASSERT_EQ(a.currentVelocity, b.currentVelocity);
+                ASSERT_EQ(a.age, b.age);
+                ASSERT_EQ(a.color, b.color);
+                ASSERT_EQ(a.size, b.size);
+            }
+        }
+        EXPECT_GT(most, 10u);
+        EXPECT_LT(lean.ParticleCount(), 40) << "particles die along the way";
+    }
 }
 
 TEST(Particles, MaxParticlesCapsTheCount) {

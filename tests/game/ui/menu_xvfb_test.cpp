@@ -188,10 +188,38 @@ TEST(MenuXvfb, EscapeInFlightPausesTheLevel) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << test::DescribeStatus(*status);
 }
 
+// The real X window's place and size, as the X server has it; nothing when there is no such window.
+struct WindowGeometry {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+std::optional<WindowGeometry> WindowOnScreen(const std::string& display) {
+    const std::string cmd = "DISPLAY=:" + display +
+                            " timeout 20 xdotool search --sync --name '^Thrustfall' getwindowgeometry 2>/dev/null";
+    FILE* out = popen(cmd.c_str(), "r");
+    if (!out) return std::nullopt;
+    std::string text;
+    char buf[256];
+    while (fgets(buf, sizeof buf, out)) text += buf;
+    pclose(out);
+    WindowGeometry g;
+    const size_t pos = text.find("Position: ");
+    const size_t size = text.find("Geometry: ");
+    if (pos == std::string::npos || size == std::string::npos ||
+        std::sscanf(text.c_str() + pos, "Position: %d,%d", &g.x, &g.y) != 2 ||
+        std::sscanf(text.c_str() + size, "Geometry: %dx%d", &g.w, &g.h) != 2)
+        return std::nullopt;
+    return g;
+}
+std::optional<std::pair<int, int>> WindowSize(const std::string& display) {
+    const auto g = WindowOnScreen(display);
+    if (!g) return std::nullopt;
+    return std::pair{g->w, g->h};
+}
+
 // The stored fullscreen setting under a real X server with no window manager: the window opens
 // filling the screen (a screen bigger than the window asked for) and the picture is drawn at the
-// window's real size; off, the window keeps the size asked for. The picture's size is read from
-// the game's own screenshot (F12).
+// window's real size; off, the window keeps the size asked for. The X window's size is the X
+// server's; the picture's is read from the game's own screenshot (F12).
 TEST(MenuXvfb, TheFullscreenSettingFillsTheScreen) {
     if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
     constexpr int kScreenW = 1600, kScreenH = 900;
@@ -226,6 +254,7 @@ TEST(MenuXvfb, TheFullscreenSettingFillsTheScreen) {
             if (std::system(cmd.c_str()) == 0) saved = WaitForLine(log, "Screenshot saved to", 5);
         }
         ASSERT_TRUE(saved) << ReadAll(log);
+        EXPECT_EQ(WindowSize(x.display), std::pair(c.width, c.height));
         // A PNG's size: big-endian width and height at bytes 16 and 20.
         std::ifstream png(dir / "data" / "screenshot-001.png", std::ios::binary);
         unsigned char head[24] = {};
@@ -241,33 +270,17 @@ TEST(MenuXvfb, TheFullscreenSettingFillsTheScreen) {
     }
 }
 
-// The real X window's size, as the X server has it; nothing when there is no such window.
-std::optional<std::pair<int, int>> WindowSize(const std::string& display) {
-    const std::string cmd = "DISPLAY=:" + display +
-                            " timeout 20 xdotool search --sync --name '^Thrustfall' getwindowgeometry 2>/dev/null";
-    FILE* out = popen(cmd.c_str(), "r");
-    if (!out) return std::nullopt;
-    std::string text;
-    char buf[256];
-    while (fgets(buf, sizeof buf, out)) text += buf;
-    pclose(out);
-    int w = 0, h = 0;
-    const size_t at = text.find("Geometry: ");
-    if (at == std::string::npos || std::sscanf(text.c_str() + at, "Geometry: %dx%d", &w, &h) != 2) return std::nullopt;
-    return std::pair{w, h};
-}
-
 // The fullscreen setting switched while the game runs, with real clicks (xdotool) in the settings
 // panel of a real window under an X server with no window manager: the X window grows to the
 // screen and the game's own screenshot (F12) follows it; switched off, both are back at the size
-// asked for.
-// Disabled: it fails today. Without a window manager, SDL's switch to desktop fullscreen leaves the
-// X window at 1280x720 while the game draws a 1600x900 picture (cropped), and switching back leaves
-// the picture at 1600x900 in the 1280x720 window. The window back-end has to size the window itself
-// where no window manager does; run with --gtest_also_run_disabled_tests once it does.
-TEST(MenuXvfb, DISABLED_TheFullscreenToggleResizesTheRealWindowWhileTheGameRuns) {
+// asked for, in the middle of the screen. Both ways round: a window opened windowed, and one
+// opened fullscreen by the stored setting (it never had a windowed size of its own). Without a
+// window manager nobody answers SDL's fullscreen request, so this catches a window left at its
+// old size under a picture of the new one (cropped).
+TEST(MenuXvfb, TheFullscreenToggleResizesTheRealWindowWhileTheGameRuns) {
     if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
     constexpr int kScreenW = 1600, kScreenH = 900;  // the same shape as the window: the layout only scales
+    constexpr float kScale = static_cast<float>(kScreenW) / kWidth;
     // Where the settings button and the fullscreen toggle sit in a window of the size asked for.
     Vec2 settingsAt, toggleAt;
     {
@@ -292,85 +305,106 @@ TEST(MenuXvfb, DISABLED_TheFullscreenToggleResizesTheRealWindowWhileTheGameRuns)
         Display::Reset();
     }
 
-    test::Xvfb x(kScreenW, kScreenH);
-    if (x.display.empty()) GTEST_SKIP() << "Xvfb did not start";
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("tf-menu-xvfb-switch-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "data");
-    std::vector<std::string> env = test::WindowEnv(x.display);
-    env.push_back("ASAN_OPTIONS=detect_leaks=0");
-    test::Child game(Spawn({TF_GAME_EXE, "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "--lang",
-                            "en", "--data-dir", (dir / "data").string()},
-                           env, (dir / "game.txt").string()),
-                     "the game");
-    ASSERT_TRUE(game.started());
-    const std::filesystem::path log = dir / "data" / "thrustfall.log";
-    ASSERT_TRUE(WaitForLine(log, "Main menu buttons shown", 60)) << ReadAll(dir / "game.txt");
-    EXPECT_EQ(WindowSize(x.display), std::pair(kWidth, kHeight));
+    for (const bool openedFullscreen : {false, true}) {
+        SCOPED_TRACE(openedFullscreen ? "opened fullscreen" : "opened windowed");
+        test::Xvfb x(kScreenW, kScreenH);
+        if (x.display.empty()) GTEST_SKIP() << "Xvfb did not start";
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                          ("tf-menu-xvfb-switch-" + std::to_string(getpid()) + "-" +
+                                           std::to_string(static_cast<int>(openedFullscreen)));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "data");
+        std::ofstream(dir / "data" / "preferences.json")
+            << R"({"values": {"fullscreen": {"int": )" << static_cast<int>(openedFullscreen)
+            << R"(}, "language_inited": {"int": 1}}})";
+        std::vector<std::string> env = test::WindowEnv(x.display);
+        env.push_back("ASAN_OPTIONS=detect_leaks=0");
+        test::Child game(Spawn({TF_GAME_EXE, "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                                "--lang", "en", "--data-dir", (dir / "data").string()},
+                               env, (dir / "game.txt").string()),
+                         "the game");
+        ASSERT_TRUE(game.started());
+        const std::filesystem::path log = dir / "data" / "thrustfall.log";
+        ASSERT_TRUE(WaitForLine(log, "Main menu buttons shown", 60)) << ReadAll(dir / "game.txt");
 
-    auto click = [&](Vec2 at) {
-        const std::string cmd = "DISPLAY=:" + x.display +
-                                " timeout 20 xdotool search --sync --name '^Thrustfall' mousemove --window %1 " +
-                                std::to_string(static_cast<int>(at.x)) + " " + std::to_string(static_cast<int>(at.y)) +
-                                " click 1 >/dev/null 2>&1";
-        return std::system(cmd.c_str()) == 0;
-    };
-    // Clicks until the log shows the line (a click while a screen is still coming in may find
-    // nothing to press yet).
-    auto clickUntil = [&](Vec2 at, const std::string& line) {
-        for (int i = 0; i < 5; ++i)
-            if (click(at) && WaitForLine(log, line, 5)) return true;
-        return false;
-    };
-    auto sizeBecomes = [&](int w, int h) {
-        for (int i = 0; i < 100; ++i) {
-            if (WindowSize(x.display) == std::pair(w, h)) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    };
-    int shots = 0;
-    // The picture the game draws, from its own screenshot: a PNG's width and height are big-endian
-    // at bytes 16 and 20.
-    auto pictureSize = [&]() -> std::optional<std::pair<int, int>> {
-        ++shots;
-        char name[32];
-        std::snprintf(name, sizeof name, "screenshot-%03d.png", shots);
-        const std::filesystem::path file = dir / "data" / name;
-        for (int i = 0; i < 5 && !std::filesystem::exists(file); ++i) {
+        auto click = [&](Vec2 at) {
             const std::string cmd = "DISPLAY=:" + x.display +
-                                    " timeout 20 xdotool search --sync --name '^Thrustfall' windowfocus --sync %1 key "
-                                    "F12 >/dev/null 2>&1";
-            if (std::system(cmd.c_str()) != 0) continue;
-            for (int k = 0; k < 50 && !std::filesystem::exists(file); ++k)
+                                    " timeout 20 xdotool search --sync --name '^Thrustfall' mousemove --window %1 " +
+                                    std::to_string(static_cast<int>(at.x)) + " " +
+                                    std::to_string(static_cast<int>(at.y)) + " click 1 >/dev/null 2>&1";
+            return std::system(cmd.c_str()) == 0;
+        };
+        // Clicks until the log shows the line (a click while a screen is still coming in may find
+        // nothing to press yet).
+        auto clickUntil = [&](Vec2 at, const std::string& line) {
+            for (int i = 0; i < 5; ++i)
+                if (click(at) && WaitForLine(log, line, 5)) return true;
+            return false;
+        };
+        auto sizeBecomes = [&](int w, int h) {
+            for (int i = 0; i < 100; ++i) {
+                if (WindowSize(x.display) == std::pair(w, h)) return true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // written whole
-        std::ifstream png(file, std::ios::binary);
-        unsigned char head[24] = {};
-        if (!png.read(reinterpret_cast<char*>(head), sizeof head)) return std::nullopt;
-        auto be = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
-        return std::pair{be(16), be(20)};
-    };
-    EXPECT_EQ(pictureSize(), std::pair(kWidth, kHeight));
+            }
+            return false;
+        };
+        int shots = 0;
+        // The picture the game draws, from its own screenshot: a PNG's width and height are
+        // big-endian at bytes 16 and 20.
+        auto pictureSize = [&]() -> std::optional<std::pair<int, int>> {
+            ++shots;
+            char name[32];
+            std::snprintf(name, sizeof name, "screenshot-%03d.png", shots);
+            const std::filesystem::path file = dir / "data" / name;
+            for (int i = 0; i < 5 && !std::filesystem::exists(file); ++i) {
+                const std::string cmd = "DISPLAY=:" + x.display +
+                                        " timeout 20 xdotool search --sync --name '^Thrustfall' windowfocus --sync %1 "
+                                        "key F12 >/dev/null 2>&1";
+                if (std::system(cmd.c_str()) != 0) continue;
+                for (int k = 0; k < 50 && !std::filesystem::exists(file); ++k)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));  // written whole
+            std::ifstream png(file, std::ios::binary);
+            unsigned char head[24] = {};
+            if (!png.read(reinterpret_cast<char*>(head), sizeof head)) return std::nullopt;
+            auto be = [&](int at) {
+                return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3];
+            };
+            return std::pair{be(16), be(20)};
+        };
+        const auto full = std::pair(kScreenW, kScreenH);
+        const auto windowed = std::pair(kWidth, kHeight);
+        auto expectWindowed = [&] {
+            EXPECT_TRUE(sizeBecomes(kWidth, kHeight));
+            EXPECT_EQ(pictureSize(), windowed);
+            const auto g = WindowOnScreen(x.display).value_or(WindowGeometry{});
+            EXPECT_EQ(g.x, (kScreenW - kWidth) / 2);
+            EXPECT_EQ(g.y, (kScreenH - kHeight) / 2);
+        };
+        auto expectFull = [&] {
+            EXPECT_TRUE(sizeBecomes(kScreenW, kScreenH))
+                << "the X window is " << WindowSize(x.display).value_or(std::pair(0, 0)).first;
+            EXPECT_EQ(pictureSize(), full);
+        };
+        // The toggle goes one way and back; where it is drawn follows the window's size.
+        const float scaleNow = openedFullscreen ? kScale : 1.0f;
+        const float scaleThen = openedFullscreen ? 1.0f : kScale;
+        const char* first = openedFullscreen ? "Window: windowed" : "Window: fullscreen";
+        const char* second = openedFullscreen ? "Window: fullscreen" : "Window: windowed";
+        if (openedFullscreen) expectFull(); else expectWindowed();
+        ASSERT_TRUE(clickUntil(settingsAt * scaleNow, "Settings panel shown")) << ReadAll(log);
+        ASSERT_TRUE(clickUntil(toggleAt * scaleNow, first)) << ReadAll(log);
+        if (openedFullscreen) expectWindowed(); else expectFull();
+        ASSERT_TRUE(clickUntil(toggleAt * scaleThen, second)) << ReadAll(log);
+        if (openedFullscreen) expectFull(); else expectWindowed();
 
-    ASSERT_TRUE(clickUntil(settingsAt, "Settings panel shown")) << ReadAll(log);
-    ASSERT_TRUE(clickUntil(toggleAt, "Window: fullscreen")) << ReadAll(log);
-    EXPECT_TRUE(sizeBecomes(kScreenW, kScreenH)) << "the X window is " << WindowSize(x.display).value_or(std::pair(0, 0)).first;
-    EXPECT_EQ(pictureSize(), std::pair(kScreenW, kScreenH));
-
-    // The same toggle, now where the bigger window draws it.
-    const Vec2 scaled = toggleAt * (static_cast<float>(kScreenW) / kWidth);
-    ASSERT_TRUE(clickUntil(scaled, "Window: windowed")) << ReadAll(log);
-    EXPECT_TRUE(sizeBecomes(kWidth, kHeight));
-    EXPECT_EQ(pictureSize(), std::pair(kWidth, kHeight));
-
-    kill(game.pid(), SIGTERM);
-    const std::optional<int> status = game.Wait(15);
-    ASSERT_TRUE(status.has_value()) << "the game hung after SIGTERM\n" << ReadAll(dir / "game.txt");
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << test::DescribeStatus(*status);
-    std::filesystem::remove_all(dir);
+        kill(game.pid(), SIGTERM);
+        const std::optional<int> status = game.Wait(15);
+        ASSERT_TRUE(status.has_value()) << "the game hung after SIGTERM\n" << ReadAll(dir / "game.txt");
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << test::DescribeStatus(*status);
+        std::filesystem::remove_all(dir);
+    }
 }
 
 }  // namespace
