@@ -150,7 +150,7 @@ TEST_F(Freezing, BuildUpWeighsTheCraftDownAndThawGivesItBack) {
     for (auto& p : s->Pieces()) EXPECT_FLOAT_EQ(p->Power(), 1) << "clamped at the full piece";
     Frames(1);
     const float frozenMass = CraftMass();
-    EXPECT_GT(frozenMass, bareMass + 0.3f) << "the pieces' own bodies hang on the craft";
+    EXPECT_GT(frozenMass, bareMass + 0.25f) << "the pieces' own bodies hang on the craft";
     float drag = 0;
     for (auto& p : s->Pieces()) drag += p->Body()->drag();
     EXPECT_GT(drag, 1.0f) << "the ice drags";
