@@ -20,8 +20,10 @@ TEST(DarkPlanetLevels, EveryLevelOfTheCatalogueHasItsCard) {
     test::MenuSceneWorld w(1280, 720);
     auto* game = AssetDatabase::Load<GameData>("data/GameData");
     ASSERT_NE(game, nullptr);
-    ASSERT_FALSE(game->DarkPlanets.empty());
-    PlanetData* dark = game->DarkPlanets.front();
+    PlanetData* dark = nullptr;
+    for (PlanetData* p : game->DarkPlanets)
+        if (p && p->PlanetId == "umbra") dark = p;
+    ASSERT_NE(dark, nullptr);
     // Every light level with three stars opens the dark side.
     for (PlanetData* p : game->LightPlanets)
         for (const LevelData& l : p->Levels) PlayerData::AddLevelResult(p->PlanetId, l.LevelId, 3);
