@@ -1,7 +1,7 @@
 #pragma once
 // Ice: a piece with its own body whose size, mass and drag follow its health, that can be joined to
-// another body (a craft's hull) and weighs it down; and an area that grows such a piece on every
-// craft inside it and melts it off outside.
+// another body (a craft's hull) and weighs it down (the freezing status grows such pieces); and ice
+// that closes in on a cave wall by itself.
 #include <string>
 #include <vector>
 
@@ -15,8 +15,6 @@ namespace tf {
 class Joint2D;
 class PhysicBodyPowerController;
 class Rigidbody2D;
-class RigidbodyTriggerArea;
-class Template;
 
 class Ice : public DestroyableBase<Ice> {
 public:
@@ -56,47 +54,6 @@ private:
     Ref<Rigidbody2D> _body;
     float _power = 0;
     float _powerBefore = 0;  // before the last health change
-};
-
-// Grows an ice piece (IcePrefab, pooled) on each body with a Damageable that comes in, joined to it
-// at AttachLocalPosition in the body's frame: GrowthPerSecond of health while inside, MeltPerSecond
-// off outside. A piece melted away or broken goes back to its pool. The pieces live under the
-// area's top object, in the level's physics world, held to the craft by their joint alone.
-class IceCrustArea : public Component {
-public:
-    static void Fields(FieldList<IceCrustArea>& f) {
-        f.Add("IcePrefab", &IceCrustArea::IcePrefab);
-        f.Add("GrowthPerSecond", &IceCrustArea::GrowthPerSecond);
-        f.Add("MeltPerSecond", &IceCrustArea::MeltPerSecond);
-        f.Add("AttachLocalPosition", &IceCrustArea::AttachLocalPosition);
-        f.Add("Tag", &IceCrustArea::Tag);
-    }
-
-    const Template* IcePrefab = nullptr;
-    float GrowthPerSecond = 1;
-    float MeltPerSecond = 1;
-    Vec2 AttachLocalPosition{0, 0};
-    std::string Tag = "Player";  // only bodies of this tag freeze; empty: any with a Damageable
-
-    void Awake() override;
-    void OnDestroy() override;
-    void FixedUpdate() override;
-
-    size_t Pieces() const { return _crusts.size(); }
-    Ice* PieceOn(const Rigidbody2D* body) const;
-
-private:
-    struct Crust {
-        Ref<Rigidbody2D> body;
-        Ref<Ice> ice;
-    };
-    void BodyEnter(Rigidbody2D* body);
-    void OnIceDestroyed(Ice* ice);
-
-    Ref<RigidbodyTriggerArea> _area;
-    std::vector<Crust> _crusts;
-    std::vector<Crust> _step;  // this step's, reused
-    bool _harmless = false;
 };
 
 // Grows its ice piece from nothing to full over GrowDuration seconds once enabled (ice closing in

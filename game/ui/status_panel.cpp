@@ -12,6 +12,7 @@
 #include "game/core/prefab_pool.h"
 #include "game/effects/showhide/base_show_hide.h"
 #include "game/status/status.h"
+#include "game/ui/localized_label.h"
 #include "game/ui/localized_text.h"
 
 namespace tf {
@@ -34,6 +35,14 @@ GameObject* TakeUnder(const Template* prefab, Transform* parent) {
     return go;
 }
 
+// A text set by code: the key is kept for language changes and the text written at once (a label
+// made without a key does not follow its key).
+void SetText(LocalizedText* text, const std::string& textId) {
+    if (!text) return;
+    text->SetTextId(textId);
+    if (Text* label = text->GetComponent<Text>()) label->text = LocalizedOrKey(textId);
+}
+
 void GiveBack(const Ref<GameObject>& go) {
     if (GameObject* g = go.Get()) PrefabPoolManager::RemoveObject(g);
 }
@@ -44,7 +53,7 @@ void GiveBack(const Ref<GameObject>& go) {
 
 void StatusInfoView::Init(const std::string& iconSprite, const std::string& textId) {
     if (Image* icon = StatusIcon.Get()) icon->sprite = iconSprite;
-    if (LocalizedText* name = StatusName.Get()) name->SetTextId(textId);
+    SetText(StatusName.Get(), textId);
     SetStrength(0);
 }
 
@@ -55,7 +64,7 @@ void StatusInfoView::SetStrength(float strength) {
 float StatusInfoView::Strength() const { return StrengthBar ? StrengthBar->fillAmount() : 0.0f; }
 
 void StatusMessageView::Init(const std::string& messageTextId) {
-    if (LocalizedText* text = MessageText.Get()) text->SetTextId(messageTextId);
+    SetText(MessageText.Get(), messageTextId);
 }
 
 // ---- panel ----

@@ -12,6 +12,7 @@
 #include "game/core/prefab_pool.h"
 #include "game/damage/damageable.h"
 #include "game/damage/ice.h"
+#include "game/status/frozen_status.h"
 #include "game/hazards/eruptions.h"
 #include "tests/game/hazards/hazard_world.h"
 
@@ -41,9 +42,8 @@ TEST(EruptionTemplates, EachLoadsCleanly) {
         {"FireJet", [](GameObject* g) { return g->GetComponent<FireFlowInteractable>() != nullptr; }},
         {"Fireball", [](GameObject* g) { return g->GetComponent<ShellDestroyable>() != nullptr; }},
         {"IcePlug", [](GameObject* g) { return g->GetComponent<Ice>() != nullptr; }},
-        {"IceCrust", [](GameObject* g) { return g->GetComponent<Ice>() != nullptr; }},
         {"WallIce", [](GameObject* g) { return g->GetComponent<IceGrowth>() != nullptr; }},
-        {"FreezingArea", [](GameObject* g) { return g->GetComponent<IceCrustArea>() != nullptr; }},
+        {"FreezingArea", [](GameObject* g) { return g->GetComponent<FrozenStatusArea>() != nullptr; }},
     };
     HazardWorld world;
     for (const Case& c : cases) {

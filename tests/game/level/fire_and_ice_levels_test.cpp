@@ -13,6 +13,7 @@
 #include "game/autopilot/level_flight.h"
 #include "game/damage/ice.h"
 #include "game/hazards/eruptions.h"
+#include "game/status/frozen_status.h"
 #include "tests/support/test_world.h"
 
 namespace tf {
@@ -64,27 +65,36 @@ TEST(FireGallery, AutopilotSlipsPastEachJetWhileItIsOut) {
                 w.held[2], w.fireballs, r.duration);
 }
 
-// The ice cave: ice grows on the hull in the frost and weighs the craft down, the exhaust melts the
+// The ice cave: ice grows on the hull in the frost and weighs the craft down, then thaws; the exhaust melts the
 // plug before the craft goes below it, and the craft lands with three stars.
 TEST(IceCave, IceWeighsTheCraftDownAndTheExhaustMeltsThePlug) {
     struct Watch {
         float icePower = 0, mass = 0, iceDrag = 0;
-        bool plugGoneBeforePassing = false, passed = false;
+        bool plugGoneBeforePassing = false, passed = false, frozen = false, thawed = false;
     } w;
     FlightRequest rq;
     rq.scene = "Moon8";
     rq.seconds = 90;
     rq.afterFrame = [&w](Runtime&, uint64_t) {
         GameObject* player = GameObject::FindWithTag("Player");
-        auto* frost = FindObjectOfType<IceCrustArea>();
-        if (!player || !frost) return;
+        auto* frost = FindObjectOfType<FrozenStatusArea>();
+        auto* manager = player ? player->GetComponent<StatusManager>() : nullptr;
+        if (!player || !frost || !manager) return;
         auto* body = player->GetComponent<Rigidbody2D>();
-        if (Ice* ice = frost->PieceOn(body)) {
-            w.icePower = std::max(w.icePower, ice->Power());
-            if (Rigidbody2D* ib = ice->Body(); ib && ice->Attached()) {
-                w.mass = std::max(w.mass, body->mass() + ib->mass());
-                w.iceDrag = std::max(w.iceDrag, ib->drag());
+        if (auto* status = static_cast<FrozenStatus*>(manager->GetStatus(frost->StatusData, false))) {
+            float mass = body->mass(), drag = 0;
+            for (const Ref<Ice>& ice : status->Pieces()) {
+                Rigidbody2D* ib = ice ? ice->Body() : nullptr;
+                if (!ib || !ice->Attached()) continue;
+                w.icePower = std::max(w.icePower, ice->Power());
+                mass += ib->mass();
+                drag += ib->drag();
             }
+            w.mass = std::max(w.mass, mass);
+            w.iceDrag = std::max(w.iceDrag, drag);
+            w.frozen = true;
+        } else if (w.frozen) {
+            w.thawed = true;
         }
         if (!w.passed && player->transform()->position().y < -16.5f) {
             w.passed = true;
@@ -102,6 +112,7 @@ TEST(IceCave, IceWeighsTheCraftDownAndTheExhaustMeltsThePlug) {
     EXPECT_GT(w.icePower, 0.5f) << "ice grew on the hull";
     EXPECT_GT(w.mass, 1.15f) << "and the craft carried its weight";
     EXPECT_GT(w.iceDrag, 0.5f);
+    EXPECT_TRUE(w.thawed) << "out of the frost the ice melted off and the status ended";
     EXPECT_TRUE(w.passed);
     EXPECT_TRUE(w.plugGoneBeforePassing) << "the plug was melted through first";
     std::printf("Moon8: ice power up to %.2f, craft and ice up to %.2f, won in %.1f s\n", w.icePower, w.mass, r.duration);

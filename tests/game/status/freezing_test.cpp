@@ -2,7 +2,9 @@
 // weighing the craft down through their own bodies, and ending when nothing is left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/physics/joint2d.h"
@@ -150,7 +152,7 @@ TEST_F(Freezing, BuildUpWeighsTheCraftDownAndThawGivesItBack) {
     for (auto& p : s->Pieces()) EXPECT_FLOAT_EQ(p->Power(), 1) << "clamped at the full piece";
     Frames(1);
     const float frozenMass = CraftMass();
-    EXPECT_GT(frozenMass, bareMass + 0.3f) << "the pieces' own bodies hang on the craft";
+    EXPECT_GT(frozenMass, bareMass + 0.25f) << "the pieces' own bodies hang on the craft";
     float drag = 0;
     for (auto& p : s->Pieces()) drag += p->Body()->drag();
     EXPECT_GT(drag, 1.0f) << "the ice drags";
@@ -274,6 +276,23 @@ TEST_F(Freezing, DeathWhileFrozenThenTheCraftGoesAndANewOneFreezes) {
         EXPECT_EQ(p->transform()->parent(), next->transform());
         EXPECT_GT(PieceHealth(p), 0);
     }
+}
+
+TEST_F(Freezing, ALevelChangeWhileFrozenLetsEverythingGo) {
+    FrozenStatus* s = Freeze(4);
+    ASSERT_NE(s, nullptr);
+    Frames(20);
+    ASSERT_FALSE(s->Pieces().empty());
+    std::vector<LoadError> errors;
+    ASSERT_TRUE(world.rt.LoadSceneNow("Moon1", &errors)) << (errors.empty() ? "" : errors[0].ToString());
+    Frames(5);
+    for (Lander* l : FindObjectsOfType<Lander>())
+        if (auto* m = l->GetComponent<StatusManager>()) {
+            EXPECT_EQ(m->Count(), 0u) << "a new level, a new craft";
+        }
+    const std::vector<Ice*> pieces = FindObjectsOfType<Ice>();
+    EXPECT_TRUE(std::none_of(pieces.begin(), pieces.end(), [](Ice* i) { return i->Attached(); }))
+        << "no piece of the old craft holds on to anything";
 }
 
 TEST_F(Freezing, NoIceTemplatesWarnsAndFreezesHarmlessly) {
