@@ -28,7 +28,7 @@ protected:
     void OnSetShown() override;
     void OnSetHidden() override;
     void OnStop() override;
-    bool TurnsInPlace() const override { return true; }  // its ramp takes the new target
+    bool TurnsInPlace(bool) const override { return true; }  // its ramp takes the new target
 
 private:
     MinMaxProgress& Progress();
@@ -61,7 +61,7 @@ protected:
     void OnSetShown() override;
     void OnSetHidden() override;
     void OnStop() override;
-    bool TurnsInPlace() const override { return true; }  // its ramp takes the new target
+    bool TurnsInPlace(bool) const override { return true; }  // its ramp takes the new target
 
 private:
     MinMaxProgress& Progress();

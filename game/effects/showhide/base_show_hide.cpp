@@ -20,9 +20,9 @@ void BaseShowHide::Halt() {
     OnStop();
 }
 
-void BaseShowHide::HaltForTurn() {
+void BaseShowHide::HaltForTurn(bool show) {
     ++_transition;
-    if (!TurnsInPlace()) OnStop();
+    if (!TurnsInPlace(show)) OnStop();
 }
 
 Callback BaseShowHide::Completion(ShowHideState rest, Callback callback) {
@@ -42,14 +42,14 @@ Callback BaseShowHide::AlterCompletion(ShowHideState rest) {
 
 void BaseShowHide::Show(Callback onCompleted) {
     if (Resting(_state, ShowHideState::Shown, ShowHideState::Show)) return;
-    HaltForTurn();
+    HaltForTurn(true);
     ChangeState(ShowHideState::Show);
     OnShow(Completion(ShowHideState::Shown, std::move(onCompleted)));
 }
 
 void BaseShowHide::Hide(Callback onCompleted) {
     if (Resting(_state, ShowHideState::Hidden, ShowHideState::Hide)) return;
-    HaltForTurn();
+    HaltForTurn(false);
     ChangeState(ShowHideState::Hide);
     OnHide(Completion(ShowHideState::Hidden, std::move(onCompleted)));
 }
@@ -65,7 +65,7 @@ void BaseShowHide::ShowAlter(Callback onComplete) {
         case ShowHideState::Show: return;
         default: break;
     }
-    HaltForTurn();
+    HaltForTurn(true);
     ChangeState(ShowHideState::Show);
     OnShow(AlterCompletion(ShowHideState::Shown));
 }
@@ -81,7 +81,7 @@ void BaseShowHide::HideAlter(Callback onComplete) {
         case ShowHideState::Hide: return;
         default: break;
     }
-    HaltForTurn();
+    HaltForTurn(false);
     ChangeState(ShowHideState::Hide);
     OnHide(AlterCompletion(ShowHideState::Hidden));
 }
