@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/core/callback.h"
+
 namespace tf {
 
 template <class T>
@@ -107,8 +109,8 @@ private:
 // A stored callback (a delay, a completion) that runs fn only while owner lives; a missing owner
 // gives an unbound callback.
 template <class F>
-std::function<void()> BindWeak(const Object* owner, F&& fn) {
-    if (!owner) return std::function<void()>(std::forward<F>(fn));
+Callback BindWeak(const Object* owner, F&& fn) {
+    if (!owner) return Callback(std::forward<F>(fn));
     return [life = Ref<const Object>(owner), f = std::forward<F>(fn)]() {
         if (life) f();
     };
@@ -119,7 +121,7 @@ std::function<void()> BindWeak(const Object* owner, F&& fn) {
 // while owner lives and the counter still reads as it did when the callback was made; it bumps the
 // counter first, so a second call, or a stale one, does nothing.
 template <class F>
-std::function<void()> BindToTransition(const Object* owner, uint64_t& counter, F&& fn) {
+Callback BindToTransition(const Object* owner, uint64_t& counter, F&& fn) {
     return [life = Ref<const Object>(owner), count = &counter, token = counter, f = std::forward<F>(fn)]() {
         // Copied first: fn may drop the function that holds this lambda while it runs.
         const Ref<const Object> alive = life;

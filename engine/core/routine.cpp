@@ -92,7 +92,8 @@ RoutineHost& RoutineHost::Current() {
 }
 
 std::shared_ptr<RoutineState> RoutineHost::Adopt(Routine::Handle h, const Object* owner) {
-    auto s = std::make_shared<RoutineState>();
+    // The state and its shared count come from the frame pool, like the frame itself.
+    auto s = std::allocate_shared<RoutineState>(FramePoolAllocator<RoutineState>{});
     s->handle = h;
     s->seq = ++_seq;
     if (h.promise().bound) s->owners.push_back(h.promise().owner);
@@ -129,6 +130,7 @@ void RoutineHost::RunStep(const std::shared_ptr<RoutineState>& s) {
         return;
     }
     std::shared_ptr<RoutineState> keep = s;
+    s->waiting = false;
     s->running = true;
     s->handle.resume();
     s->running = false;
@@ -196,15 +198,36 @@ void RoutineHost::StopAll() {
 }
 
 void RoutineHost::Enqueue(std::shared_ptr<RoutineState> s, WaitKind kind, double seconds) {
+    const uint64_t ticket = ++s->waitTicket;
+    s->waiting = true;
+    s->waitKind = kind;
     switch (kind) {
-        case WaitKind::Frame: _frame.push_back({std::move(s), Time::FrameCount(), 0}); break;
-        case WaitKind::FixedStep: _fixed.push_back({std::move(s), Time::FixedStepCount(), 0}); break;
-        case WaitKind::Seconds: _timed.push_back({std::move(s), 0, Time::TimeSinceStart() + seconds}); break;
+        case WaitKind::Frame: _frame.push_back({std::move(s), Time::FrameCount(), 0, ticket}); break;
+        case WaitKind::FixedStep: _fixed.push_back({std::move(s), Time::FixedStepCount(), 0, ticket}); break;
+        case WaitKind::Seconds: _timed.push_back({std::move(s), 0, Time::TimeSinceStart() + seconds, ticket}); break;
         case WaitKind::RealtimeSeconds:
-            _realtime.push_back({std::move(s), 0, Time::UnscaledTime() + seconds});
+            _realtime.push_back({std::move(s), 0, Time::UnscaledTime() + seconds, ticket});
             break;
     }
 }
+
+bool RoutineHost::WaitAgainFromNow(const RoutineHandle& handle) {
+    std::shared_ptr<RoutineState> s = handle.State();
+    if (!s) return false;
+    while (auto child = s->child.lock()) {
+        if (child->done || child->stopped) break;
+        s = std::move(child);
+    }
+    if (s->done || s->stopped || s->running || !s->waiting || s->waitKind != WaitKind::Frame) return false;
+    Enqueue(std::move(s), WaitKind::Frame, 0);  // the entry it had is left behind
+    return true;
+}
+
+namespace {
+bool StillWaits(const RoutineHost::Waiting& w) {
+    return !w.state->stopped && !w.state->done && w.ticket == w.state->waitTicket;
+}
+}  // namespace
 
 template <class Ready>
 void RoutineHost::DrainPass(std::vector<Waiting>& list, std::vector<Waiting>& current, std::vector<Waiting>& keep,
@@ -213,7 +236,7 @@ void RoutineHost::DrainPass(std::vector<Waiting>& list, std::vector<Waiting>& cu
     keep.clear();
     current.swap(list);
     for (auto& w : current) {
-        if (w.state->stopped || w.state->done) continue;
+        if (!StillWaits(w)) continue;
         if (ready(w)) {
             RunStep(w.state);
         } else {
@@ -263,7 +286,7 @@ void RoutineHost::ResumeFrame() {
 size_t RoutineHost::WaitingCount() const {
     auto count = [](const std::vector<Waiting>& l) {
         return static_cast<size_t>(
-            std::count_if(l.begin(), l.end(), [](const Waiting& w) { return !w.state->stopped && !w.state->done; }));
+            std::count_if(l.begin(), l.end(), [](const Waiting& w) { return StillWaits(w); }));
     };
     return count(_frame) + count(_fixed) + count(_timed) + count(_realtime);
 }

@@ -27,6 +27,7 @@ using std::experimental::suspend_always;
 #include <utility>
 #include <vector>
 
+#include "engine/core/frame_pool.h"
 #include "engine/core/object.h"
 
 namespace tf {
@@ -75,6 +76,9 @@ public:
         std::weak_ptr<RoutineState> state;
 
         promise_type() = default;
+        // Frames come from the frame pool: a level starts and ends routines every few frames.
+        static void* operator new(std::size_t bytes) { return frame_pool::Allocate(bytes); }
+        static void operator delete(void* p, std::size_t bytes) noexcept { frame_pool::Free(p, bytes); }
         // Member routines (and routines whose first parameter is a runtime object) are bound to it.
         template <class Self, class... A>
             requires std::is_base_of_v<Object, std::remove_cvref_t<Self>>
@@ -143,15 +147,21 @@ private:
 
 // What the host knows of one routine.
 struct RoutineState {
+    template <class T>
+    using List = std::vector<T, FramePoolAllocator<T>>;
     Routine::Handle handle;
-    std::vector<Ref<const Object>> owners;
+    List<Ref<const Object>> owners;
     const void* ownerKey = nullptr;  // the component that started it, for StopAllRoutines
     bool done = false;
     bool stopped = false;
     bool running = false;
-    std::vector<std::shared_ptr<RoutineState>> waiters;  // routines waiting for this one to end
+    List<std::shared_ptr<RoutineState>> waiters;  // routines waiting for this one to end
     std::weak_ptr<RoutineState> child;                    // the routine run in this one's place
     uint64_t seq = 0;
+    // Its current wait: a wait list entry with an older ticket is left behind.
+    uint64_t waitTicket = 0;
+    bool waiting = false;
+    WaitKind waitKind = WaitKind::Frame;
     ~RoutineState();
     bool OwnersAlive() const;
 };
@@ -174,6 +184,11 @@ public:
     void StopAll(const void* ownerKey);
     void StopAll();
 
+    // A routine that waits for the next frame (for one running another in its place: the innermost)
+    // waits again from now, behind every routine waiting so far, as a routine started now would
+    // after its first step. False (and nothing changed) when it does not wait for a frame.
+    bool WaitAgainFromNow(const RoutineHandle& handle);
+
     void ResumeFixed();  // after a physics step
     void ResumeFrame();  // after Update: frame waits and elapsed seconds
     size_t WaitingCount() const;
@@ -191,6 +206,7 @@ public:
         std::shared_ptr<RoutineState> state;
         uint64_t stamp;  // frame or physics-step count when it began to wait
         double until;    // for timed waits
+        uint64_t ticket;  // the state's wait this entry stands for
     };
 
 private:

@@ -1,12 +1,6 @@
 #pragma once
-// Parameterless callbacks. Binding one weakly to its owner (BindWeak) or to the owner's current
-// request (BindToTransition) is the engine's, in engine/core/object.h.
-#include <functional>
-
+// Parameterless callbacks (tf::Callback, engine/core/callback.h). Binding one weakly to its owner
+// (BindWeak) or to the owner's current request (BindToTransition) is the engine's, in
+// engine/core/object.h.
+#include "engine/core/callback.h"
 #include "engine/core/object.h"
-
-namespace tf {
-
-using Callback = std::function<void()>;
-
-}  // namespace tf

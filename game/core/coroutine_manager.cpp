@@ -18,8 +18,52 @@ uint64_t& LinkSerial() {
 }
 }  // namespace
 
-CoroutineLink CoroutineManager::MakeLink(const char* prefix) {
-    return std::string(prefix) + std::to_string(Random::Value()) + "_" + std::to_string(++LinkSerial());
+CoroutineLink::CoroutineLink(std::string name) {
+    if (name.empty()) return;
+    _kind = Kind::Named;
+    _name = std::make_shared<const std::string>(std::move(name));
+}
+
+CoroutineLink CoroutineLink::Automatic(Kind kind, float random, uint64_t serial) {
+    CoroutineLink link;
+    link._kind = kind;
+    link._random = random;
+    link._serial = serial;
+    return link;
+}
+
+std::string CoroutineLink::Text() const {
+    switch (_kind) {
+        case Kind::None: return {};
+        case Kind::Named: return *_name;
+        case Kind::Auto: return "Auto_" + std::to_string(_random) + "_" + std::to_string(_serial);
+        case Kind::Delay: return "Delay_" + std::to_string(_random) + "_" + std::to_string(_serial);
+    }
+    return {};
+}
+
+size_t CoroutineLink::Hash() const {
+    if (_kind == Kind::Named) return std::hash<std::string>{}(*_name);
+    return std::hash<uint64_t>{}(_serial * 4 + static_cast<uint64_t>(_kind));
+}
+
+bool operator==(const CoroutineLink& a, const CoroutineLink& b) {
+    if (a._kind != b._kind) return false;
+    if (a._kind == CoroutineLink::Kind::Named) return a._name == b._name || *a._name == *b._name;
+    // The serial alone tells automatic links apart; none is ever made twice.
+    return a._serial == b._serial;
+}
+
+bool operator<(const CoroutineLink& a, const CoroutineLink& b) {
+    if (a._kind != b._kind) return a._kind < b._kind;
+    if (a._kind == CoroutineLink::Kind::Named) return *a._name < *b._name;
+    return a._serial < b._serial;
+}
+
+CoroutineLink CoroutineManager::MakeLink(CoroutineLink::Kind kind) {
+    // The random number is drawn as it always was, so every seeded stream after it stays the same.
+    const float random = Random::Value();
+    return CoroutineLink::Automatic(kind, random, ++LinkSerial());
 }
 
 Routine CoroutineManager::Wrap(Routine routine, CoroutineLink link, uint64_t id) {
@@ -47,15 +91,20 @@ Routine CoroutineManager::DelayRoutine(float duration, CoroutineLink link, Ref<c
 CoroutineLink CoroutineManager::Start(Routine routine) {
     CoroutineManager* m = Instance();
     if (!m) return {};
-    CoroutineLink link = MakeLink("Auto_");
+    CoroutineLink link = MakeLink(CoroutineLink::Kind::Auto);
     m->Register(link, std::move(routine));
     return link;
+}
+
+void CoroutineManager::DrawLink() {
+    // Only a manager that would have made the link draws it.
+    if (Instance()) MakeLink(CoroutineLink::Kind::Auto);
 }
 
 CoroutineLink CoroutineManager::StartDelay(float duration, const Object* owner, Callback callback) {
     CoroutineManager* m = Instance();
     if (!m) return {};
-    CoroutineLink link = MakeLink("Delay_");
+    CoroutineLink link = MakeLink(CoroutineLink::Kind::Delay);
     // The delay stops its own link before its callback, so it needs no wrapper to forget it: one
     // routine instead of two for every delayed call.
     m->Register(link, DelayRoutine(duration, link, Ref<const Object>(owner), owner != nullptr, std::move(callback)),
@@ -107,26 +156,67 @@ RoutineHandle CoroutineManager::Register(const CoroutineLink& link, Routine rout
         Runtime::Current()->Routines().Start(wrap ? Wrap(std::move(routine), link, id) : std::move(routine));
     // A routine that ended inside its first step has already dropped its (not yet written) link.
     if (!handle.IsRunning()) return handle;
-    _coroutineMap[link] = Entry{handle, id};
-    _byHandle[handle.Id()] = link;
+    Insert(link, Entry{handle, id});
     return handle;
+}
+
+void CoroutineManager::Insert(const CoroutineLink& link, const Entry& entry) {
+    if (auto it = _coroutineMap.find(link); it != _coroutineMap.end()) {
+        EraseHandle(it->second.handle.Id());
+        it->second = entry;
+    } else if (!_spareLinkNodes.empty()) {
+        LinkMap::node_type node = std::move(_spareLinkNodes.back());
+        _spareLinkNodes.pop_back();
+        node.key() = link;
+        node.mapped() = entry;
+        _coroutineMap.insert(std::move(node));
+    } else {
+        _coroutineMap.emplace(link, entry);
+    }
+    const RoutineState* id = entry.handle.Id();
+    if (auto it = _byHandle.find(id); it != _byHandle.end()) {
+        it->second = link;
+    } else if (!_spareHandleNodes.empty()) {
+        HandleMap::node_type node = std::move(_spareHandleNodes.back());
+        _spareHandleNodes.pop_back();
+        node.key() = id;
+        node.mapped() = link;
+        _byHandle.insert(std::move(node));
+    } else {
+        _byHandle.emplace(id, link);
+    }
+}
+
+void CoroutineManager::Erase(LinkMap::iterator it) {
+    EraseHandle(it->second.handle.Id());
+    LinkMap::node_type node = _coroutineMap.extract(it);
+    // A spare node holds nothing alive: no routine state, no shared name.
+    node.key() = CoroutineLink();
+    node.mapped() = Entry{};
+    _spareLinkNodes.push_back(std::move(node));
+}
+
+void CoroutineManager::EraseHandle(const RoutineState* id) {
+    auto it = _byHandle.find(id);
+    if (it == _byHandle.end()) return;
+    HandleMap::node_type node = _byHandle.extract(it);
+    node.mapped() = CoroutineLink();
+    _spareHandleNodes.push_back(std::move(node));
 }
 
 void CoroutineManager::StopLink(const CoroutineLink& link) {
     if (link.empty()) return;
     auto it = _coroutineMap.find(link);
     if (it == _coroutineMap.end()) return;
-    RoutineHandle handle = std::move(it->second.handle);
-    _byHandle.erase(handle.Id());
-    _coroutineMap.erase(it);
+    RoutineHandle handle = it->second.handle;
+    Erase(it);
     if (handle) handle.Stop();
 }
 
 void CoroutineManager::Forget(const CoroutineLink& link, uint64_t id) {
     auto it = _coroutineMap.find(link);
     if (it == _coroutineMap.end() || it->second.id != id) return;
-    _byHandle.erase(it->second.handle.Id());
-    _coroutineMap.erase(it);
+    Erase(it);
 }
 
 const CoroutineManager::Entry* CoroutineManager::Live(const CoroutineLink& link) {
@@ -135,8 +225,7 @@ const CoroutineManager::Entry* CoroutineManager::Live(const CoroutineLink& link)
     if (it == _coroutineMap.end()) return nullptr;
     if (it->second.handle.IsRunning()) return &it->second;
     // Killed from outside (its owner died): the link goes too.
-    _byHandle.erase(it->second.handle.Id());
-    _coroutineMap.erase(it);
+    Erase(it);
     return nullptr;
 }
 

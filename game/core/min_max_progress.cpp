@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/core/runtime.h"
 #include "engine/core/time.h"
 
 namespace tf {
@@ -33,23 +34,52 @@ float MinMaxProgress::Scaled(float fullDuration, float distance) const {
 
 Routine MinMaxProgress::Ramp(MinMaxProgress* self, float from, float to, float duration, Callback onComplete) {
     // Everything the loop needs is copied first: a progress call may end the owner, and with it
-    // this object (its destructor stops the ramp before the next step).
+    // this object (its destructor stops the ramp before the next step). After a resume the owner
+    // still lives: a stopped ramp never resumes.
     const bool unscaled = self->_unscaled;
     const WaitFactory wait = self->_routineEnumerator;
-    float elapsed = 0;
-    while (elapsed < duration) {
-        self->_value = from + (to - from) * elapsed / duration;
-        self->_progressAction(self->_value);
-        elapsed += unscaled ? Time::UnscaledDeltaTime() : Time::DeltaTime();
+    Leg leg{from, to, duration, 0, std::move(onComplete)};
+    self->_leg = &leg;
+    while (leg.elapsed < leg.duration) {
+        const float value = leg.from + (leg.to - leg.from) * leg.elapsed / leg.duration;
+        self->_value = value;
+        leg.stepping = true;
+        self->_progressAction(value);
+        leg.stepping = false;
+        leg.elapsed += unscaled ? Time::UnscaledDeltaTime() : Time::DeltaTime();
         if (wait) {
             co_await wait();
         } else {
             co_await NextFrame{};
         }
     }
-    self->_value = to;
-    self->_progressAction(to);
-    if (onComplete) onComplete();
+    self->_leg = nullptr;
+    const float end = leg.to;
+    Callback done = std::move(leg.onComplete);
+    self->_value = end;
+    self->_progressAction(end);
+    if (done) done();
+}
+
+bool MinMaxProgress::Retarget(float to, float duration, Callback& onComplete) {
+    // Only a ramp that waits frame by frame, still runs and has a way to go can be taken over; it
+    // then steps as a new ramp started now would: its first step now, the next ones from the next
+    // frame on, behind the routines already waiting.
+    if (!_leg || _leg->stepping || _routineEnumerator || !(duration > 0) || !CoroutineManager::Has(_coroutineLink))
+        return false;
+    if (!Runtime::Current() || !Runtime::Current()->Routines().WaitAgainFromNow(CoroutineManager::Get(_coroutineLink)))
+        return false;
+    // A new ramp would have drawn a link: the same draw keeps every seeded stream as it was.
+    CoroutineManager::DrawLink();
+    Leg& leg = *_leg;
+    leg.from = _value;
+    leg.to = to;
+    leg.duration = duration;
+    leg.elapsed = DeltaTime();
+    leg.onComplete = std::move(onComplete);
+    // The first step; the progress call may end this object, so nothing is touched after it.
+    _progressAction(_value);
+    return true;
 }
 
 void MinMaxProgress::StartRamp(float to, float duration, Callback onComplete) {
@@ -59,35 +89,45 @@ void MinMaxProgress::StartRamp(float to, float duration, Callback onComplete) {
 }
 
 void MinMaxProgress::Front(Callback onComplete) {
+    const float duration = Scaled(_frontDuration, _max - _value);
+    if (Retarget(_max, duration, onComplete)) return;
     Stop();
-    StartRamp(_max, Scaled(_frontDuration, _max - _value), std::move(onComplete));
+    StartRamp(_max, duration, std::move(onComplete));
 }
 
 void MinMaxProgress::Back(Callback onComplete) {
+    const float duration = Scaled(_backDuration, _value - _min);
+    if (Retarget(_min, duration, onComplete)) return;
     Stop();
-    StartRamp(_min, Scaled(_backDuration, _value - _min), std::move(onComplete));
+    StartRamp(_min, duration, std::move(onComplete));
 }
 
 void MinMaxProgress::Front(float value, Callback onComplete) {
-    Stop();
     if (value <= _value) {
+        Stop();
         if (onComplete) onComplete();
         return;
     }
     if (value < _min) value = _min;
     if (value > _max) value = _max;
-    StartRamp(value, Scaled(_frontDuration, value - _value), std::move(onComplete));
+    const float duration = Scaled(_frontDuration, value - _value);
+    if (Retarget(value, duration, onComplete)) return;
+    Stop();
+    StartRamp(value, duration, std::move(onComplete));
 }
 
 void MinMaxProgress::Back(float value, Callback onComplete) {
-    Stop();
     if (value >= _value) {
+        Stop();
         if (onComplete) onComplete();
         return;
     }
     if (value < _min) value = _min;
     if (value > _max) value = _max;
-    StartRamp(value, Scaled(_backDuration, _value - value), std::move(onComplete));
+    const float duration = Scaled(_backDuration, _value - value);
+    if (Retarget(value, duration, onComplete)) return;
+    Stop();
+    StartRamp(value, duration, std::move(onComplete));
 }
 
 void MinMaxProgress::SetMin() {
@@ -111,6 +151,7 @@ void MinMaxProgress::SetValue(float value) {
 void MinMaxProgress::Execute(float value) { _progressAction(value); }
 
 void MinMaxProgress::Stop() {
+    _leg = nullptr;
     if (_coroutineLink.empty()) return;
     CoroutineManager::Stop(_coroutineLink);
     _coroutineLink.clear();

@@ -39,7 +39,16 @@ public:
     bool IsRunning() const { return CoroutineManager::Has(_coroutineLink); }
 
 private:
+    // What the running ramp heads for. It lives in the ramp's frame; a new ramp that can take over
+    // the running one rewrites it instead of starting a routine of its own.
+    struct Leg {
+        float from = 0, to = 0, duration = 0, elapsed = 0;
+        Callback onComplete;
+        bool stepping = false;  // inside its own progress call
+    };
     static Routine Ramp(MinMaxProgress* self, float from, float to, float duration, Callback onComplete);
+    // Turns the running ramp toward to; false when a new ramp must start instead.
+    bool Retarget(float to, float duration, Callback& onComplete);
     void StartRamp(float to, float duration, Callback onComplete);
     // Seconds for the distance at the rate of a full run; an empty range is crossed at once.
     float Scaled(float fullDuration, float distance) const;
@@ -49,6 +58,7 @@ private:
     bool _unscaled = false;
     ProgressAction _progressAction;
     CoroutineLink _coroutineLink;
+    Leg* _leg = nullptr;  // the running ramp's, while it runs
     WaitFactory _routineEnumerator;
     float _min = 0, _max = 1;
     float _frontDuration = 0;

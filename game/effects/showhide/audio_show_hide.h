@@ -28,6 +28,7 @@ protected:
     void OnSetShown() override;
     void OnSetHidden() override;
     void OnStop() override;
+    bool TurnsInPlace(bool) const override { return true; }  // its ramp takes the new target
 
 private:
     MinMaxProgress& Progress();
@@ -60,6 +61,7 @@ protected:
     void OnSetShown() override;
     void OnSetHidden() override;
     void OnStop() override;
+    bool TurnsInPlace(bool) const override { return true; }  // its ramp takes the new target
 
 private:
     MinMaxProgress& Progress();

@@ -20,6 +20,11 @@ void BaseShowHide::Halt() {
     OnStop();
 }
 
+void BaseShowHide::HaltForTurn(bool show) {
+    ++_transition;
+    if (!TurnsInPlace(show)) OnStop();
+}
+
 Callback BaseShowHide::Completion(ShowHideState rest, Callback callback) {
     return BindToTransition(this, _transition, [self = this, rest, callback = std::move(callback)]() {
         self->ChangeState(rest);
@@ -37,14 +42,14 @@ Callback BaseShowHide::AlterCompletion(ShowHideState rest) {
 
 void BaseShowHide::Show(Callback onCompleted) {
     if (Resting(_state, ShowHideState::Shown, ShowHideState::Show)) return;
-    Halt();
+    HaltForTurn(true);
     ChangeState(ShowHideState::Show);
     OnShow(Completion(ShowHideState::Shown, std::move(onCompleted)));
 }
 
 void BaseShowHide::Hide(Callback onCompleted) {
     if (Resting(_state, ShowHideState::Hidden, ShowHideState::Hide)) return;
-    Halt();
+    HaltForTurn(false);
     ChangeState(ShowHideState::Hide);
     OnHide(Completion(ShowHideState::Hidden, std::move(onCompleted)));
 }
@@ -60,7 +65,7 @@ void BaseShowHide::ShowAlter(Callback onComplete) {
         case ShowHideState::Show: return;
         default: break;
     }
-    Halt();
+    HaltForTurn(true);
     ChangeState(ShowHideState::Show);
     OnShow(AlterCompletion(ShowHideState::Shown));
 }
@@ -76,7 +81,7 @@ void BaseShowHide::HideAlter(Callback onComplete) {
         case ShowHideState::Hide: return;
         default: break;
     }
-    Halt();
+    HaltForTurn(false);
     ChangeState(ShowHideState::Hide);
     OnHide(AlterCompletion(ShowHideState::Hidden));
 }

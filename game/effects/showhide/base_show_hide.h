@@ -54,10 +54,16 @@ protected:
     virtual void OnSetHidden() = 0;
     // Halt the running transition; its completion must never be called afterwards.
     virtual void OnStop() = 0;
+    // True for a kind whose show (or hide) turns a running transition in place (its ramp takes the
+    // new target and drops the old completion): a new show or hide then does not halt it first.
+    virtual bool TurnsInPlace(bool /*show*/) const { return false; }
 
 private:
     void ChangeState(ShowHideState state);
     void Halt();
+    // Before a new show or hide: the old completion is dropped; the transition halts unless the
+    // kind turns it in place.
+    void HaltForTurn(bool show);
     // Completion of Show/Hide: rest in `rest`, then that call's callback.
     Callback Completion(ShowHideState rest, Callback callback);
     // Completion of ShowAlter/HideAlter: rest in `rest`, then whatever is stored by then.

@@ -64,6 +64,18 @@ void CombineShowHide::OnSetHidden() {
     ForEachMember(ShowHideComponents, [](BaseShowHide& m) { m.SetHidden(); });
 }
 
+bool CombineShowHide::TurnsInPlace(bool show) const {
+    for (const auto& m : ShowHideComponents) {
+        const BaseShowHide* b = m.Get();
+        if (!b) continue;
+        const ShowHideState s = b->State();
+        if (show ? (s == ShowHideState::Shown || s == ShowHideState::Show)
+                 : (s == ShowHideState::Hidden || s == ShowHideState::Hide))
+            return false;
+    }
+    return true;
+}
+
 void CombineShowHide::OnStop() {
     m_OnCompleted = nullptr;
     ForEachMember(ShowHideComponents, [](BaseShowHide& m) { m.Stop(); });

@@ -23,6 +23,9 @@ protected:
     void OnSetShown() override;
     void OnSetHidden() override;
     void OnStop() override;
+    // Each member halts or turns itself when the combine shows or hides it, unless it already
+    // rests in (or heads for) that state: then every member is halted first.
+    bool TurnsInPlace(bool show) const override;
 
 private:
     void Begin(Callback onCompleted, ShowHideState check, bool show);

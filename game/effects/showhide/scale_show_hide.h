@@ -45,6 +45,7 @@ protected:
     void OnSetShown() override;
     void OnSetHidden() override;
     void OnStop() override;
+    bool TurnsInPlace(bool) const override { return true; }  // its ramp takes the new target
 
 private:
     // Made when the component wakes, or on first use when it is driven before that.

@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "game/core/loop_routine.h"
 #include "tests/game/core/test_world.h"
@@ -24,7 +25,7 @@ Routine CountFrames(int* steps, int frames) {
 TEST_F(CoroutineManagerTest, StartRunsTheFirstStepAndKeepsTheLinkWhileRunning) {
     int steps = 0;
     const CoroutineLink link = CoroutineManager::Start(CountFrames(&steps, 3));
-    EXPECT_EQ(link.rfind("Auto_", 0), 0u);
+    EXPECT_EQ(link.Text().rfind("Auto_", 0), 0u);
     EXPECT_EQ(steps, 1);
 
     EXPECT_TRUE(CoroutineManager::Has(link));
@@ -46,6 +47,38 @@ TEST_F(CoroutineManagerTest, AutomaticLinksNeverRepeat) {
     EXPECT_EQ(CoroutineManager::Instance()->Count(), 4000u);
 }
 
+// Seeded flights depend on it: each automatic link draws exactly one random number, and reads as
+// its prefix, that number and a serial.
+TEST_F(CoroutineManagerTest, EveryAutomaticLinkDrawsOneRandomNumberAndSpellsItOut) {
+    struct Case {
+        const char* prefix;
+        CoroutineLink (*make)(int* steps);
+    };
+    static GameObject* owner = nullptr;
+    owner = GameObject::Create("Owner");
+    const Case cases[] = {
+        {"Auto_", [](int* steps) { return CoroutineManager::Start(CountFrames(steps, 5)); }},
+        {"Delay_", [](int*) { return CoroutineManager::Delay(0.5f, [] {}); }},
+        {"Delay_", [](int*) { return CoroutineManager::Delay(0.5f, owner, [] {}); }},
+    };
+    for (const Case& c : cases) {
+        Random::InitState(77);
+        const float drawn = Random::Value();
+        const float next = Random::Value();
+        Random::InitState(77);
+        int steps = 0;
+        const CoroutineLink link = c.make(&steps);
+        EXPECT_EQ(Random::Value(), next) << c.prefix;
+        const std::string head = c.prefix + std::to_string(drawn) + "_";
+        const std::string text = link.Text();
+        ASSERT_EQ(text.rfind(head, 0), 0u) << text;
+        const std::string serial = text.substr(head.size());
+        EXPECT_FALSE(serial.empty()) << text;
+        EXPECT_EQ(serial.find_first_not_of("0123456789"), std::string::npos) << text;
+        EXPECT_EQ(CoroutineManager::Get(link), CoroutineManager::Get(CoroutineLink(link)));
+    }
+}
+
 TEST_F(CoroutineManagerTest, RoutineEndingInsideItsFirstStepLeavesNoLink) {
     int steps = 0;
     const CoroutineLink link = CoroutineManager::Start(CountFrames(&steps, 0));
@@ -63,7 +96,7 @@ TEST_F(CoroutineManagerTest, DelayRunsOnceOnALaterFrameEvenForZero) {
     for (const Case& c : cases) {
         int calls = 0;
         const CoroutineLink link = CoroutineManager::Delay(c.duration, [&] { ++calls; });
-        EXPECT_EQ(link.rfind("Delay_", 0), 0u);
+        EXPECT_EQ(link.Text().rfind("Delay_", 0), 0u);
         EXPECT_EQ(calls, 0);
         EXPECT_TRUE(CoroutineManager::Has(link));
         Frames(c.framesBefore);

@@ -1,7 +1,9 @@
 #include "game/core/min_max_progress.h"
 
+#include <utility>
 #include <vector>
 
+#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "tests/game/core/test_world.h"
 
@@ -149,6 +151,88 @@ TEST_F(MinMaxProgressTest, CompletionMayStartTheNextRamp) {
     p.Stop();
     Frames(80);
     EXPECT_FALSE(back);
+}
+
+// A turn of a running ramp, asked for by a routine on a given frame.
+Routine TurnAt(MinMaxProgress* p, int frame, bool front, bool restart, int* done) {
+    while (Time::FrameCount() < static_cast<uint64_t>(frame)) co_await NextFrame{};
+    if (restart) p->Stop();  // a ramp of its own, from where it stands
+    if (front) {
+        p->Front([done] { ++*done; });
+    } else {
+        p->Back([done] { ++*done; });
+    }
+}
+
+// A ramp turned while it runs takes the new target in place of a new routine. Each frame, the
+// value and the completion must be what a new ramp started at that moment gives, and the random
+// stream must advance as it would.
+TEST_F(MinMaxProgressTest, ATurnedRampStepsAsANewRampWould) {
+    enum class When { BetweenFrames, InThePassBeforeTheRamp, InThePassAfterTheRamp };
+    struct Case {
+        const char* what;
+        When when;
+        std::vector<int> turns;  // frames (from the start) of alternating Back, Front, Back...
+    };
+    const Case cases[] = {
+        {"between frames", When::BetweenFrames, {10}},
+        {"in a routine before the ramp's step", When::InThePassBeforeTheRamp, {10}},
+        {"in a routine after the ramp's step", When::InThePassAfterTheRamp, {10}},
+        {"back and forth", When::InThePassBeforeTheRamp, {5, 9, 12, 30}},
+        {"twice in one frame", When::InThePassAfterTheRamp, {8, 8, 15}},
+        {"after it ended", When::BetweenFrames, {70, 75}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<uint64_t, float>> runs[2];
+        int completions[2] = {0, 0};
+        float draws[2] = {0, 0};
+        for (int restart = 0; restart < 2; ++restart) {
+            Random::InitState(5);
+            auto& log = runs[restart];
+            int& done = completions[restart];
+            const uint64_t start = Time::FrameCount();
+            MinMaxProgress p(0, 1, 0, 1, 0.5f, false, {},
+                             [&log, start](float v) { log.emplace_back(Time::FrameCount() - start, v); });
+            std::vector<RoutineHandle> turners;
+            auto startTurners = [&] {
+                bool front = false;
+                for (int t : c.turns) {
+                    turners.push_back(rt.Routines().Start(
+                        TurnAt(&p, static_cast<int>(start) + t, front, restart == 1, &done)));
+                    front = !front;
+                }
+            };
+            if (c.when == When::InThePassBeforeTheRamp) startTurners();
+            p.Front([&done] { ++done; });
+            if (c.when == When::InThePassAfterTheRamp) startTurners();
+            if (c.when == When::BetweenFrames) {
+                bool front = false;
+                for (int f = 1; f <= 120; ++f) {
+                    for (int t : c.turns) {
+                        if (t != f) continue;
+                        if (restart == 1) p.Stop();
+                        if (front) {
+                            p.Front([&done] { ++done; });
+                        } else {
+                            p.Back([&done] { ++done; });
+                        }
+                        front = !front;
+                    }
+                    Frames(1);
+                }
+            } else {
+                Frames(120);
+            }
+            for (auto& h : turners) h.Stop();
+            draws[restart] = Random::Value();
+        }
+        EXPECT_EQ(runs[0], runs[1]);
+        EXPECT_EQ(completions[0], completions[1]);
+        EXPECT_EQ(draws[0], draws[1]);
+        EXPECT_GT(completions[0], 0);
+        EXPECT_FALSE(runs[0].empty());
+    }
 }
 
 }  // namespace

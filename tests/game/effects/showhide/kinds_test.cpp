@@ -3,9 +3,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/asset.h"
 #include "engine/core/gameobject.h"
+#include "engine/core/random.h"
 #include "engine/render/animator.h"
 #include "engine/render/components.h"
 #include "engine/ui/graphic.h"
@@ -38,6 +41,88 @@ protected:
         return n;
     }
 };
+
+// A ramp kind switched back and forth turns its running ramp in place. What it shows frame by
+// frame, its states, its completions and the random stream must be those of the kind halted first
+// at every switch (which starts a new ramp each time).
+TEST_F(KindsTest, ARampKindSwitchedWhileItRunsShowsWhatAHaltedOneWould) {
+    struct Case {
+        const char* name;
+        std::function<BaseShowHide*(GameObject*, std::function<float()>*)> make;
+    };
+    const Case cases[] = {
+        {"ScaleShowHide", [](GameObject* go, std::function<float()>* probe) {
+             auto* e = go->AddComponent<ScaleShowHide>();
+             Transform* item = GameObject::Create("Item", go->transform())->transform();
+             e->Items = {item};
+             e->StartScale = {1, 0, 1};
+             e->TargetScale = {0, 1, 0};
+             e->ShowDuration = 0.2f;
+             e->HideDuration = 0.3f;
+             *probe = [item] { return item->localScale().y; };
+             return e;
+         }},
+        {"LightShowHide", [](GameObject* go, std::function<float()>* probe) {
+             auto* e = go->AddComponent<LightShowHide>();
+             auto* light = GameObject::Create("Light", go->transform())->AddComponent<Light2D>();
+             light->intensity = 2;
+             e->_light = light;
+             e->_intensityDuration = 0.12f;
+             *probe = [light] { return light->intensity; };
+             return e;
+         }},
+        {"AlphaModifierShowHide", [](GameObject* go, std::function<float()>* probe) {
+             auto* e = go->AddComponent<AlphaModifierShowHide>();
+             GameObject* c = GameObject::Create("Faded", go->transform());
+             c->AddComponent<SpriteRenderer>();
+             auto* fade = c->AddComponent<AlphaModifier>();
+             e->AlphaModifiers = {fade};
+             e->ShowDuration = 0.08f;
+             e->HideDuration = 0.18f;
+             *probe = [fade] { return fade->Alpha(); };
+             return e;
+         }},
+    };
+    // Frames at which the effect is told to show (true) or hide, some while a ramp runs, one of them
+    // twice in the same frame.
+    const std::vector<std::pair<int, bool>> switches = {{0, true},   {3, false}, {5, true}, {6, false},
+                                                        {6, true},   {8, false}, {30, true}, {32, false},
+                                                        {33, true}, {60, false}};
+    Frames(1);  // so the first ramp step sees a frame time
+    for (const Case& c : cases) {
+        std::vector<std::pair<S, float>> seen[2];
+        int done[2] = {0, 0};
+        float draws[2] = {0, 0};
+        for (int halted = 0; halted < 2; ++halted) {
+            Random::InitState(3);
+            std::function<float()> probe;
+            GameObject* go = GameObject::Create(c.name);
+            BaseShowHide* e = c.make(go, &probe);
+            e->InitState(S::Hidden, false);
+            e->SetHidden();
+            for (int frame = 0; frame < 90; ++frame) {
+                for (const auto& [at, show] : switches) {
+                    if (at != frame) continue;
+                    if (halted) e->Stop();
+                    if (show) {
+                        e->Show([&done, halted] { ++done[halted]; });
+                    } else {
+                        e->Hide([&done, halted] { ++done[halted]; });
+                    }
+                }
+                Frames(1);
+                seen[halted].emplace_back(e->State(), probe());
+            }
+            draws[halted] = Random::Value();
+            Destroy(go);
+        }
+        EXPECT_EQ(seen[0], seen[1]) << c.name;
+        EXPECT_EQ(done[0], done[1]) << c.name;
+        EXPECT_EQ(draws[0], draws[1]) << c.name;
+        EXPECT_EQ(seen[0].back().first, S::Hidden) << c.name;
+        EXPECT_GE(done[0], 2) << c.name;  // some ramps ran to their end
+    }
+}
 
 // ---- kinds driven before their object was ever active ----
 
