@@ -15,6 +15,7 @@
 #include "game/level/level_manager.h"
 #include "game/ui/layers_manager.h"
 #include "game/ui/result_menu_layer.h"
+#include "tests/support/temp_data_folder.h"
 #include "tests/support/test_world.h"
 
 namespace tf {
@@ -38,6 +39,7 @@ protected:
     void Start(const std::string& launchScene = "") {
         RuntimeConfig c;
         c.contentDir = test::ContentDir();
+        c.dataDir = folder.Path().string();  // a won flight keeps its ghost there
         c.headless = true;
         c.launchScene = launchScene;
         rt = std::make_unique<Runtime>(c);
@@ -61,6 +63,7 @@ protected:
         return std::any_of(stack.begin(), stack.end(), [](BaseLayer* l) { return dynamic_cast<ResultMenuLayer*>(l); });
     }
 
+    test::TempDataFolder folder;
     std::vector<AnalyticsEvent> events;
     std::unique_ptr<Runtime> rt;
     LevelRunWatch* watch = nullptr;
