@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/asset.h"
 #include "engine/core/gameobject.h"
 #include "engine/core/loader.h"
