@@ -81,7 +81,7 @@ void SelectCatalogueEntryOf(LevelManager& m) {
 }
 
 LevelRunWatch::LevelRunWatch(Runtime& rt) : _rt(rt) {
-    _loaded = rt.sceneLoaded.Subscribe([this](Scene& scene) { OnSceneLoaded(scene); });
+    _loaded = rt.SceneLoaded.Subscribe([this](Scene& scene) { OnSceneLoaded(scene); });
 }
 
 LevelRunWatch* LevelRunWatch::Of(const Runtime* rt) { return rt ? rt->GetService<LevelRunWatch>() : nullptr; }
@@ -186,8 +186,8 @@ bool SetUpAchievementsForRun(const AppOptions& o, Runtime& rt, std::string* erro
             if (LocalSocialService* s = SocialAdapter::StandIn()) s->SetLatency(150);
     }
     auto first = std::make_shared<HandlerId>(0);
-    *first = rt.sceneLoaded.Add([&rt, first](Scene&) {
-        rt.sceneLoaded.Remove(*first);
+    *first = rt.SceneLoaded.Add([&rt, first](Scene&) {
+        rt.SceneLoaded.Remove(*first);
         AchievementsManager::Instance();
     });
     return true;

@@ -131,8 +131,8 @@ GameObject* FindNamed(const std::string& name) { return GameObject::Find(name); 
 
 TEST_F(SceneTest, AsyncLoadSwapsScenesWithNoticesAndSurvivors) {
     std::vector<std::string> loaded, unloaded;
-    w.rt.sceneLoaded.Add([&](Scene& s) { loaded.push_back(s.name()); });
-    w.rt.sceneUnloaded.Add([&](Scene& s) { unloaded.push_back(s.name()); });
+    w.rt.SceneLoaded.Add([&](Scene& s) { loaded.push_back(s.name()); });
+    w.rt.SceneUnloaded.Add([&](Scene& s) { unloaded.push_back(s.name()); });
 
     auto op = SceneManager::LoadSceneAsync("First");
     EXPECT_FALSE(op->isDone());
