@@ -14,7 +14,6 @@
 #include "game/autopilot/autopilot_service.h"
 #include "game/data/game_settings.h"
 #include "game/data/player_data.h"
-#include "game/level/level_manager.h"
 #include "game/level/pause_manager.h"
 #include "game/practice/practice_mode.h"
 
@@ -35,13 +34,13 @@ void ComposeRun() {
     Application::AddStartupHook([] { Display::SetFullscreen(GameSettings::Fullscreen()); });  // the player's display mode
     Application::AddStartupHook(&PlayerData::Initialize);          // progress read, saved on quit
     Application::AddStartupHook(&SoundChannels::FollowSettings);   // the player's levels reach every sound
-    Application::AddStartupHook(&LevelManager::ResetRunReport);    // each run reports its own level
     Application::AddStartupHook(&GamePauseManager::Initialize);    // unpaused, default ramps
     Application::AddStartupHook(&PracticeMode::Initialize);        // normal play, after the pause's ramps
 
     // Run setups, after Init and before the first scene. Services run their frame hooks in the
     // order added here: input begins a frame; autopilot, render and audio end it.
     AddRunSetup(&CheckCatalogueForRun);
+    AddRunSetup(&WatchLevelsForRun);     // broken levels refused, catalogue entry, report, headless end
     AddRunSetup(&SetUpAchievementsForRun);
     AddRunSetup(&ChooseLanguageForRun);
     AddRunSetup(&SetUpUiDemoTextForRun);

@@ -1,5 +1,7 @@
 #include "engine/audio/audio_source.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/audio_device.h"
 #include "engine/core/project.h"
 #include "engine/core/registry.h"

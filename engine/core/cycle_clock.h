@@ -5,8 +5,9 @@
 #include <chrono>
 #include <cstdint>
 
-#if defined(__x86_64__) || defined(_M_X64)
-#include <x86intrin.h>
+// The compiler's built-in, not <x86intrin.h>: this header reaches most of the tree through
+// runtime.h, and the intrinsics headers are large.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TF_CYCLE_CLOCK_TSC 1
 #endif
 
@@ -25,7 +26,7 @@ Origin& TheOrigin();  // taken at the first read
 
 inline uint64_t Now() {
 #ifdef TF_CYCLE_CLOCK_TSC
-    return __rdtsc();
+    return __builtin_ia32_rdtsc();
 #else
     return SteadyNanos();
 #endif

@@ -14,8 +14,8 @@
 // subscribed.
 //
 // Naming: an event member is a public PascalCase name for what happened (`Died`, `Landed`,
-// `HealthChanged`, `StateChanged`); a handler is named On<What> (`OnDead`, `OnLanded`). The UI and
-// runtime events of the engine keep their lower-case names (`onClick`, `sceneLoaded`).
+// `HealthChanged`, `StateChanged`, the engine's `Clicked` and `SceneLoaded` too); a handler is named
+// On<What> (`OnDead`, `OnLanded`).
 #include <array>
 #include <cstdint>
 #include <cstring>

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 namespace tf {
 
 ProjectSettings& ProjectSettings::Current() {
@@ -57,7 +59,7 @@ bool ProjectSettings::Load(const std::string& contentDir, std::string* error) {
     }
     if (j.contains("physics")) {
         if (!j["physics"].is_object()) return fail("physics: expected an object");
-        s._physics = j["physics"];
+        s._physics = std::make_shared<const nlohmann::json>(j["physics"]);
     }
     if (j.contains("startScene")) {
         if (!j["startScene"].is_string()) return fail("startScene: expected a scene name");
@@ -65,6 +67,11 @@ bool ProjectSettings::Load(const std::string& contentDir, std::string* error) {
     }
     *this = std::move(s);
     return true;
+}
+
+const nlohmann::json& ProjectSettings::physics() const {
+    static const nlohmann::json none = nlohmann::json::object();
+    return _physics ? *_physics : none;
 }
 
 int ProjectSettings::LayerIndex(const std::string& name) const {

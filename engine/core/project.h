@@ -2,11 +2,12 @@
 // The project settings file (content/project.json): tags, layers and the collision matrix, the
 // scene list with build indices, physics settings. Read once when the runtime starts.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace tf {
 
@@ -23,8 +24,9 @@ public:
     const std::vector<std::string>& tags() const { return _tags; }
     const std::vector<std::string>& layers() const { return _layers; }
     const std::vector<SceneEntry>& scenes() const { return _scenes; }
-    // The physics block as written (gravity, iterations, sleep tolerances, collision matrix).
-    const nlohmann::json& physics() const { return _physics; }
+    // The physics block as written (gravity, iterations, sleep tolerances, collision matrix); an
+    // empty object when the file has none.
+    const nlohmann::json& physics() const;
     const std::string& startScene() const { return _startScene; }
 
     // -1 when unknown.
@@ -40,7 +42,8 @@ private:
     std::vector<std::string> _tags{"Untagged"};
     std::vector<std::string> _layers{"Default"};
     std::vector<SceneEntry> _scenes;
-    nlohmann::json _physics = nlohmann::json::object();
+    // Read once, never changed: shared by copies of the settings.
+    std::shared_ptr<const nlohmann::json> _physics;
     std::string _startScene;
 };
 

@@ -365,14 +365,14 @@ void Runtime::ProcessSceneLoad() {
     for (size_t i = 0; i + 1 < loads.size(); ++i) {
         loads[i].op->_done = true;
         loads[i].op->_failed = true;
-        loads[i].op->completed.Raise(*loads[i].op);
+        loads[i].op->Completed.Raise(*loads[i].op);
     }
     PendingLoad& load = loads.back();
     std::vector<LoadError> errors;
     const bool ok = LoadSceneNow(load.name, &errors);
     load.op->_done = true;
     load.op->_failed = !ok;
-    load.op->completed.Raise(*load.op);
+    load.op->Completed.Raise(*load.op);
 }
 
 bool Runtime::LoadSceneNow(const std::string& name, std::vector<LoadError>* errors) {
@@ -415,10 +415,10 @@ bool Runtime::SwapInScene(std::unique_ptr<Scene> next, std::vector<GameObject*> 
     UnloadActive();
     std::unique_ptr<Scene> old = std::move(_active);
     _active = std::move(next);
-    if (old) sceneUnloaded.Raise(*old);
+    if (old) SceneUnloaded.Raise(*old);
     old.reset();
     SceneBuilder::Activate(roots);
-    sceneLoaded.Raise(*_active);
+    SceneLoaded.Raise(*_active);
     return true;
 }
 
@@ -437,19 +437,19 @@ void Runtime::NotifyPause(bool paused) {
     if (_paused == paused) return;
     _paused = paused;
     Broadcast([paused](Component* c) { c->OnApplicationPause(paused); });
-    pauseChanged.Raise(paused);
+    PauseChanged.Raise(paused);
 }
 
 void Runtime::NotifyFocus(bool focused) {
     Broadcast([focused](Component* c) { c->OnApplicationFocus(focused); });
-    focusChanged.Raise(focused);
+    FocusChanged.Raise(focused);
 }
 
 void Runtime::NotifyQuit() {
     if (_quitting) return;
     _quitting = true;
     Broadcast([](Component* c) { c->OnApplicationQuit(); });
-    quitting.Raise();
+    Quitting.Raise();
 }
 
 int SceneManager::sceneCountInBuildSettings() {

@@ -47,7 +47,7 @@ public:
     bool failed() const { return _failed; }
     float progress() const { return _done ? 1.0f : 0.0f; }
     const std::string& sceneName() const { return _scene; }
-    Event<Runtime, AsyncOperation&> completed;
+    Event<Runtime, AsyncOperation&> Completed;
 
 private:
     friend class Runtime;
@@ -86,8 +86,8 @@ public:
     // A scene from a file that need not be in the scene list (tools and tests).
     bool LoadSceneFile(const std::string& contentPath, const std::string& name, int buildIndex,
                        std::vector<LoadError>* errors);
-    Event<Runtime, Scene&> sceneLoaded;
-    Event<Runtime, Scene&> sceneUnloaded;
+    Event<Runtime, Scene&> SceneLoaded;
+    Event<Runtime, Scene&> SceneUnloaded;
 
     // Services, in the order added.
     template <class T>
@@ -111,9 +111,9 @@ public:
     // Tells every component and listener that the application quits (once).
     void NotifyQuit();
     bool IsQuitting() const { return _quitting; }
-    Event<Runtime, bool> pauseChanged;
-    Event<Runtime, bool> focusChanged;
-    Event<Runtime> quitting;
+    Event<Runtime, bool> PauseChanged;
+    Event<Runtime, bool> FocusChanged;
+    Event<Runtime> Quitting;
 
     RoutineHost& Routines() { return _routines; }
 

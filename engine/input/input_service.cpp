@@ -30,7 +30,7 @@ bool SetUpInputForRun(const AppOptions& options, Runtime& rt, std::string* error
     // Only a window has devices; a replay must not be disturbed by them.
     if (!options.headless && options.screenshot.empty() && options.replay.empty()) InputSession::AttachDevices(true);
     rt.AddService(std::make_unique<InputService>());
-    rt.quitting.Add([] { InputSession::Finish(); });
+    rt.Quitting.Add([] { InputSession::Finish(); });
     return true;
 }
 

@@ -1,4 +1,6 @@
 // The project's physics settings: gravity, iterations, sleep tolerances and which layers meet.
+#include <nlohmann/json.hpp>
+
 #include "engine/core/project.h"
 #include "engine/physics/physics_world.h"
 

@@ -177,13 +177,13 @@ void Animator::Awake() {
         auto it = _behaviours.find(state);
         if (it != _behaviours.end())
             for (auto& b : it->second) b->OnStateEnter(*this, info, 0);
-        stateEntered.Raise(*this, info, 0);
+        StateEntered.Raise(*this, info, 0);
     };
     _machine.onExit = [this](const AnimatorStateInfo& info, int state) {
         auto it = _behaviours.find(state);
         if (it != _behaviours.end())
             for (auto& b : it->second) b->OnStateExit(*this, info, 0);
-        stateExited.Raise(*this, info, 0);
+        StateExited.Raise(*this, info, 0);
     };
     _machine.SetController(Controller);
     if (Controller) {

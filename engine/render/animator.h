@@ -151,8 +151,8 @@ public:
         return out;
     }
 
-    Event<Animator, Animator&, const AnimatorStateInfo&, int> stateEntered;
-    Event<Animator, Animator&, const AnimatorStateInfo&, int> stateExited;
+    Event<Animator, Animator&, const AnimatorStateInfo&, int> StateEntered;
+    Event<Animator, Animator&, const AnimatorStateInfo&, int> StateExited;
 
     void Awake() override;
     void OnEnable() override;

@@ -81,7 +81,7 @@ void Button::OnPointerClick(const UiPointerEvent&) { OnSubmit(); }
 void Button::OnSubmit() {
     if (!IsInteractable()) return;
     Ref<Button> self(this);
-    onClick.Raise();
+    Clicked.Raise();
     if (self) AnnounceClick();
 }
 
@@ -129,7 +129,7 @@ void Toggle::Set(bool value, bool notify) {
         }
     }
     PlayEffect(toggleTransition == ToggleTransition::None);
-    if (notify && _isOn != before) onValueChanged.Raise(_isOn);
+    if (notify && _isOn != before) ValueChanged.Raise(_isOn);
 }
 
 void Toggle::PlayEffect(bool instant) {
@@ -140,7 +140,7 @@ void Toggle::OnPointerClick(const UiPointerEvent&) { OnSubmit(); }
 
 void Toggle::OnSubmit() {
     if (!IsInteractable()) return;
-    onClick.Raise();
+    Clicked.Raise();
     SetIsOn(!_isOn);
     AnnounceClick();
 }
@@ -230,7 +230,7 @@ void Slider::Set(float v, bool notify) {
     if (v == _value) return;
     _value = v;
     UpdateVisuals();
-    if (notify) onValueChanged.Raise(_value);
+    if (notify) ValueChanged.Raise(_value);
 }
 
 namespace {

@@ -90,7 +90,7 @@ private:
 
 class Button : public Selectable {
 public:
-    Event<Button> onClick;
+    Event<Button> Clicked;
     // Every accepted tap on any button or toggle: the interface's click sound listens here.
     static inline Event<Selectable, Selectable*> AnyClicked;
     static void Fields(FieldList<Button>& f) { f.Inherit<Selectable>(); }
@@ -108,9 +108,9 @@ public:
     // The mark shown while on.
     Ref<Graphic> graphic;
     ToggleTransition toggleTransition = ToggleTransition::Fade;
-    Event<Toggle, bool> onValueChanged;
+    Event<Toggle, bool> ValueChanged;
     // Raised for every tap the toggle accepts, before the value changes: the click sound.
-    Event<Toggle> onClick;
+    Event<Toggle> Clicked;
 
     static void Fields(FieldList<Toggle>& f);
     void Awake() override;
@@ -167,7 +167,7 @@ public:
     // Stretched (or, for a filled image, filled) to the value.
     Ref<RectTransform> fillRect;
     Ref<RectTransform> handleRect;
-    Event<Slider, float> onValueChanged;
+    Event<Slider, float> ValueChanged;
 
     static void Fields(FieldList<Slider>& f);
     void Awake() override;

@@ -65,13 +65,13 @@ void AchievementOverlayer::Awake() {
         m->AchievementReceived.Add(this, &AchievementOverlayer::OnAchievementReceived);
         _subscribed = true;
     }
-    if (Runtime* rt = Runtime::Current()) rt->sceneUnloaded.Add(this, &AchievementOverlayer::OnSceneUnloaded);
+    if (Runtime* rt = Runtime::Current()) rt->SceneUnloaded.Add(this, &AchievementOverlayer::OnSceneUnloaded);
 }
 
 void AchievementOverlayer::OnDestroy() {
     if (AchievementsManager* m = AchManager.Get(); m && _subscribed)
         m->AchievementReceived.Remove(this, &AchievementOverlayer::OnAchievementReceived);
-    if (Runtime* rt = Runtime::Current()) rt->sceneUnloaded.RemoveAll(this);
+    if (Runtime* rt = Runtime::Current()) rt->SceneUnloaded.RemoveAll(this);
 }
 
 void AchievementOverlayer::OnAchievementReceived(const std::string& id) {

@@ -108,11 +108,11 @@ void AudioManager::Initialize() {
 }
 
 void AudioManager::OnEnable() {
-    if (Runtime* rt = Runtime::Current()) rt->sceneLoaded.Add(this, &AudioManager::OnSceneLoaded);
+    if (Runtime* rt = Runtime::Current()) rt->SceneLoaded.Add(this, &AudioManager::OnSceneLoaded);
 }
 
 void AudioManager::OnDisable() {
-    if (Runtime* rt = Runtime::Current()) rt->sceneLoaded.Remove(this, &AudioManager::OnSceneLoaded);
+    if (Runtime* rt = Runtime::Current()) rt->SceneLoaded.Remove(this, &AudioManager::OnSceneLoaded);
 }
 
 void AudioManager::OnDestroy() {

@@ -13,6 +13,7 @@
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
 #include "engine/input/input_service.h"
+#include "game/app/run_hooks.h"
 #include "game/autopilot/autopilot_service.h"
 #include "game/data/game_data.h"
 #include "game/level/level_manager.h"
@@ -110,7 +111,8 @@ FlightReport FlyLevel(const FlightRequest& request) {
 
     Runtime rt(cfg);
     std::string error;
-    if (!rt.Init(&error) || !SetUpInputForRun(options, rt, &error) || !SetUpAutopilotForRun(options, rt, &error)) {
+    if (!rt.Init(&error) || !WatchLevelsForRun(options, rt, &error) || !SetUpInputForRun(options, rt, &error) ||
+        !SetUpAutopilotForRun(options, rt, &error)) {
         report.error = error;
         InputSession::Reset();
         return report;
@@ -141,9 +143,6 @@ FlightReport FlyLevel(const FlightRequest& request) {
     rt.NotifyQuit();
     nlohmann::json j = BuildReport(rt, options, result);
     if (!isLevel) {
-        // The level controller's last report belongs to some other run.
-        j["outcome"] = "none";
-        j["stars"] = 0;
         report = FlightReport::FromJson(j);
         report.error = request.scene + " is not a level (it has no level controller)";
         return report;

@@ -237,10 +237,10 @@ void CoroutineManager::StopAllCoroutines() {
         if (entry.handle) entry.handle.Stop();
 }
 
-void CoroutineManager::OnEnable() { Runtime::Current()->sceneUnloaded.Add(this, &CoroutineManager::OnSceneUnloaded); }
+void CoroutineManager::OnEnable() { Runtime::Current()->SceneUnloaded.Add(this, &CoroutineManager::OnSceneUnloaded); }
 
 void CoroutineManager::OnDisable() {
-    if (Runtime::Current()) Runtime::Current()->sceneUnloaded.Remove(this, &CoroutineManager::OnSceneUnloaded);
+    if (Runtime::Current()) Runtime::Current()->SceneUnloaded.Remove(this, &CoroutineManager::OnSceneUnloaded);
 }
 
 void CoroutineManager::OnSceneUnloaded(Scene& /*scene*/) { StopAllCoroutines(); }

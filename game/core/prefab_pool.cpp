@@ -186,10 +186,10 @@ void PrefabPoolManager::FillPoolUntyped(const Template* prefab, int count) {
     if (PrefabPool* pool = m->CreatePool(prefab, poolResize, maxPoolSize)) pool->ResizePool(count);
 }
 
-void PrefabPoolManager::OnEnable() { Runtime::Current()->sceneLoaded.Add(this, &PrefabPoolManager::OnSceneLoaded); }
+void PrefabPoolManager::OnEnable() { Runtime::Current()->SceneLoaded.Add(this, &PrefabPoolManager::OnSceneLoaded); }
 
 void PrefabPoolManager::OnDisable() {
-    if (Runtime::Current()) Runtime::Current()->sceneLoaded.Remove(this, &PrefabPoolManager::OnSceneLoaded);
+    if (Runtime::Current()) Runtime::Current()->SceneLoaded.Remove(this, &PrefabPoolManager::OnSceneLoaded);
 }
 
 void PrefabPoolManager::OnSceneLoaded(Scene& /*scene*/) {

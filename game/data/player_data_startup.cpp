@@ -6,8 +6,8 @@ namespace tf {
 
 void PlayerData::Initialize() {
     if (Runtime* rt = Runtime::Current()) {
-        rt->quitting.Add([] { PlayerData::Save(); });
-        rt->focusChanged.Add([](bool focused) { PlayerData::OnFocusChanged(focused); });
+        rt->Quitting.Add([] { PlayerData::Save(); });
+        rt->FocusChanged.Add([](bool focused) { PlayerData::OnFocusChanged(focused); });
     }
     Load();
 }

@@ -89,8 +89,9 @@ void GhostRecorder::LateUpdate() {
 }
 
 void GhostRecorder::Keep() {
-    // The flight's time as the level reports it, once its controller has taken the landing.
-    _time = LevelManager::RunReport().duration;
+    // The flight's time as the level measured it: its statistic stops with the landing.
+    const LevelManager* level = _level.Get();
+    _time = level && level->Statistic ? level->Statistic->Duration : 0;
     const std::string scene = SceneOf(*this);
     GhostStore::OfferBestTime(scene, _time);
     GhostFlight flight;

@@ -7,7 +7,6 @@
 #include "engine/core/asset.h"
 #include "engine/core/gameobject.h"
 #include "engine/core/log.h"
-#include "engine/core/project.h"
 #include "engine/core/registry.h"
 #include "engine/core/runtime.h"
 #include "engine/core/time.h"
@@ -17,6 +16,7 @@
 #include "game/lander/lander_controller.h"
 #include "game/lander/lander_health.h"
 #include "game/level/level_bounds.h"
+#include "game/ui/ingame_menu_layer.h"
 #include "game/ui/result_menu_layer.h"
 
 namespace tf {
@@ -83,9 +83,6 @@ void LevelManager::Init() {
         if (GameObject* space = GameObject::Find("Space")) GameSpace = space->transform();
     if (!Statistic) Statistic = GetComponent<LevelStatistic>();
     if (!Bounds) Bounds = FindObjectOfType<LevelBounds>();
-    _contentOk = CheckContent();
-    if (!_contentOk) return;
-    SelectCatalogueEntry();
     if (LevelData) {
         LevelData->SetStartPlace(StartPlace);
         LevelData->SetFinishPlace(FinishPlace);
@@ -93,52 +90,9 @@ void LevelManager::Init() {
     }
 }
 
-// A level that lacks one of its parts is a content fault: say what is missing and go back to the
-// menu instead of flying a broken level.
-bool LevelManager::CheckContent() {
-    std::vector<std::string> missing;
-    if (!StartPlace) missing.push_back("a start platform tagged \"Start\"");
-    if (!FinishPlace || !FinishPlace->LandingPlace) missing.push_back("a finish platform tagged \"Finish\" with its landing place");
-    if (!GameSpace) missing.push_back("an object named \"Space\"");
-    if (!TrackingCamera) missing.push_back("a tracking camera");
-    if (!LayerManager) missing.push_back("a layer stack");
-    if (!GameData || !GameData->LanderPrefab) missing.push_back("the catalogue with the lander template");
-    if (!Statistic) missing.push_back("a level statistic");
-    if (missing.empty()) return true;
-    std::string list;
-    for (auto& m : missing) list += (list.empty() ? "" : ", ") + m;
-    const Scene* scene = gameObject()->scene();
-    const int index = scene ? ProjectSettings::Current().SceneIndex(scene->name()) : -1;
-    const std::string file = index >= 0 ? "content/" + ProjectSettings::Current().scenes()[static_cast<size_t>(index)].file
-                                        : (scene ? scene->name() : std::string("level"));
-    Log::Error(file + ": the level lacks " + list);
-    if (ProjectSettings::Current().SceneIndex("MainScene") >= 0) SceneManager::LoadSceneAsync("MainScene");
-    return false;
-}
-
-// A level run on its own (tools, tests) selects the catalogue entry of its scene, so its
-// progress is recorded under the right planet and level.
-void LevelManager::SelectCatalogueEntry() {
-    if (!GameData) return;
-    const std::string scene = gameObject()->scene() ? gameObject()->scene()->name() : "";
-    const tf::LevelData* selected = GameData->SelectedLevelData();
-    if (selected && selected->SceneName == scene) return;
-    for (auto* list : {&GameData->LightPlanets, &GameData->DarkPlanets})
-        for (PlanetData* planet : *list) {
-            if (!planet) continue;
-            for (const tf::LevelData& level : planet->Levels) {
-                if (level.SceneName == scene) {
-                    GameData->SetDarkSide(list == &GameData->DarkPlanets);
-                    GameData->SetSelectedPlanetData(planet);
-                    GameData->SetSelectedLevelData(&level);
-                    return;
-                }
-            }
-        }
-}
-
 void LevelManager::Start() {
-    if (_contentOk) Spawn();
+    _started = true;
+    Spawn();
 }
 
 void LevelManager::Spawn() {
@@ -155,11 +109,6 @@ void LevelManager::Spawn() {
     FinishPlace->Landed.Add(this, &LevelManager::OnLanded);
     if (LevelData) LevelData->SetLander(lander);
     Statistic->Start(lander->transform());
-    UpdateReport();
-}
-
-void LevelManager::Update() {
-    if (_outcome.State() == LevelState::Other) UpdateReport();
 }
 
 void LevelManager::FixedUpdate() {
@@ -194,9 +143,7 @@ void LevelManager::OnLanded(Lander* lander) {
     SaveStatistic(0);
     PlayerData::SaveAtEndOfFrame();
     GameData->SetResult(result);
-    UpdateReport();
-    _report.stars = result.Score();
-    ShowOutcomeLayer("ResultMenuLayer", ResultScreenDelay);
+    ShowOutcomeLayer<ResultMenuLayer>(ResultScreenDelay);
 }
 
 void LevelManager::OnDead(Damageable*) {
@@ -216,10 +163,9 @@ void LevelManager::Fail() {
     SaveStatistic(_outcome.CrashesCounted());
     PlayerData::SaveAtEndOfFrame();
     if (FinishPlace) FinishPlace->Landed.Remove(this, &LevelManager::OnLanded);
-    UpdateReport();
     if (LayersManager* layers = LayerManager.Get())
         if (auto* fail = layers->GetLayer<FailMenuLayer>()) fail->SetReason(_outcome.FailReason());
-    ShowOutcomeLayer("FailMenuLayer", FailScreenDelay);
+    ShowOutcomeLayer<FailMenuLayer>(FailScreenDelay);
 }
 
 void LevelManager::SaveStatistic(int deaths) {
@@ -232,43 +178,20 @@ void LevelManager::SaveStatistic(int deaths) {
 
 // The pause button goes at once; the end screen waits until the wreck and its explosion, or the
 // touchdown, have been seen.
-void LevelManager::ShowOutcomeLayer(const char* layerClass, float delay) {
-    if (LayersManager* layers = LayerManager.Get()) layers->Hide(layers->Find("IngameMenuLayer"));
-    StartRoutine(ShowOutcomeLayerAfter(layerClass, delay));
+template <class Layer>
+void LevelManager::ShowOutcomeLayer(float delay) {
+    if (LayersManager* layers = LayerManager.Get()) layers->Hide<IngameMenuLayer>();
+    StartRoutine(ShowOutcomeLayerAfter<Layer>(delay));
 }
 
-Routine LevelManager::ShowOutcomeLayerAfter(std::string layerClass, float delay) {
+template <class Layer>
+Routine LevelManager::ShowOutcomeLayerAfter(float delay) {
     if (delay > 0) co_await WaitSeconds{delay};
-    if (LayersManager* layers = LayerManager.Get()) layers->ShowByName(layerClass);
-    // A headless run of a level on its own ends once its end screen is up.
-    Runtime* rt = Runtime::Current();
-    if (rt && rt->config().headless && gameObject()->scene() &&
-        rt->config().launchScene == gameObject()->scene()->name())
-        StartRoutine(QuitWhenEndScreenIsUp());
-}
-
-Routine LevelManager::QuitWhenEndScreenIsUp() {
-    co_await WaitSecondsRealtime{2.0};
-    Application::Quit();
-}
-
-void LevelManager::UpdateReport() {
-    const LevelState state = _outcome.State();
-    _report.outcome = state == LevelState::Won ? "won" : state == LevelState::Fail ? "failed" : "none";
-    Lander* lander = _lander.Get();
-    if (LanderHealth* h = lander ? lander->Health.Get() : nullptr) {
-        _report.health = h->Health();
-        _report.maxHealth = h->MaxHealth();
-    }
-    if (Statistic) {
-        _report.distance = Statistic->Distance;
-        _report.duration = Statistic->Duration;
-    }
-    if (state == LevelState::Other) _report.stars = 0;
+    if (LayersManager* layers = LayerManager.Get()) layers->Show<Layer>();
 }
 
 void LevelManager::OnDestroy() {
-    if (!_contentOk) return;
+    if (!_started) return;
     const Scene* scene = gameObject()->scene();
     const std::string name = scene ? scene->name() : "";
     const int index = scene ? scene->buildIndex() : -1;

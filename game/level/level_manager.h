@@ -4,7 +4,9 @@
 // strays out of the level's bounds) or to lie stranded where it cannot fly on; then records,
 // saves and shows the result or fail screen, once the player has seen how it ended. Leaving the
 // level reports the outcome. How a flight ends and how it is rated are the rules of
-// game/level/level_rules.h; this class feeds them from the scene and acts on their answers.
+// game/level/level_rules.h; this class feeds them from the scene and acts on their answers. What a
+// run does around a level (refusing a broken one, its report, ending a headless run) is the run's
+// own: game/app/run_hooks.h.
 #include <string>
 #include <vector>
 
@@ -43,16 +45,6 @@ private:
     Vec2 _lastPosition{0, 0};
 };
 
-// What a run reports about the level it played (the --report file).
-struct LevelRunReport {
-    std::string outcome = "none";
-    int stars = 0;
-    float health = 0;
-    float maxHealth = 0;
-    float distance = 0;
-    float duration = 0;
-};
-
 class LevelManager : public Component {
 public:
     Ref<StartPlatform> StartPlace;
@@ -74,7 +66,6 @@ public:
 
     void Awake() override;
     void Start() override;
-    void Update() override;
     void FixedUpdate() override;
     void OnDestroy() override;
 
@@ -83,9 +74,6 @@ public:
     const std::string& FailReason() const { return _outcome.FailReason(); }
     Lander* SpawnedLander() const { return _lander.Get(); }
     LevelResult CalculateResult() const;
-    // What the last level played in this run came to.
-    static const LevelRunReport& RunReport() { return _report; }
-    static void ResetRunReport() { _report = {}; }
 
 private:
     void Init();
@@ -95,20 +83,18 @@ private:
     void OnStranded();
     void Fail();
     void SaveStatistic(int deaths);
-    void ShowOutcomeLayer(const char* layerClass, float delay);
-    Routine ShowOutcomeLayerAfter(std::string layerClass, float delay);
-    void UpdateReport();
-    void SelectCatalogueEntry();
-    bool CheckContent();
-    Routine QuitWhenEndScreenIsUp();
+    template <class Layer>
+    void ShowOutcomeLayer(float delay);
+    template <class Layer>
+    Routine ShowOutcomeLayerAfter(float delay);
 
     Ref<Lander> _lander;
     FlightOutcome _outcome;
-    bool _contentOk = true;
+    // A level refused before its first frame was never played: its leaving is not reported.
+    bool _started = false;
     StrandedWatch _stranded;
     // The flight's distance goes into the planet statistic once, however often it lands again.
     float _recordedDistance = 0;
-    static inline LevelRunReport _report;
 };
 
 }  // namespace tf

@@ -27,14 +27,14 @@ void LoadingManager::Fields(FieldList<LoadingManager>& f) {
 }
 
 void LoadingManager::OnInitialize() {
-    if (Button* b = PlayButton.Get()) b->onClick.Add(this, &LoadingManager::OnPlay);
+    if (Button* b = PlayButton.Get()) b->Clicked.Add(this, &LoadingManager::OnPlay);
     SetPlayInteractable(false);
     // Between loads the screen is down.
     if (!_busy && gameObject()) gameObject()->SetActive(false);
 }
 
 void LoadingManager::OnDestroy() {
-    if (Button* b = PlayButton.Get()) b->onClick.Remove(this, &LoadingManager::OnPlay);
+    if (Button* b = PlayButton.Get()) b->Clicked.Remove(this, &LoadingManager::OnPlay);
     ResourceSingleton<LoadingManager>::OnDestroy();
 }
 

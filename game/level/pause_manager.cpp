@@ -12,7 +12,7 @@ void GamePauseManager::Initialize() {
     TimeScaleChangeCurve = AnimationCurve::Linear(0, 0, 1, 1);
     delete _pauseProgress;
     _pauseProgress = nullptr;
-    if (Runtime* rt = Runtime::Current()) rt->sceneLoaded.Add(&GamePauseManager::OnSceneLoaded);
+    if (Runtime* rt = Runtime::Current()) rt->SceneLoaded.Add(&GamePauseManager::OnSceneLoaded);
 }
 
 MinMaxProgress& GamePauseManager::PauseProgress() {

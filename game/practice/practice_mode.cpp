@@ -29,7 +29,7 @@ void ReportPractice(nlohmann::json& j) {
 void PracticeMode::Initialize() {
     _rate = 1.0f;
     PlayerData::SetFrozen(false);
-    if (Runtime* rt = Runtime::Current()) rt->sceneLoaded.Add(&PracticeMode::OnSceneLoaded);
+    if (Runtime* rt = Runtime::Current()) rt->SceneLoaded.Add(&PracticeMode::OnSceneLoaded);
 }
 
 bool PracticeMode::SetRate(float rate) {

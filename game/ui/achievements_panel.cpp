@@ -43,11 +43,11 @@ void AchievementView::Fields(FieldList<AchievementView>& f) {
 }
 
 void AchievementView::Awake() {
-    if (Button* b = GetComponent<Button>()) b->onClick.Add(this, &AchievementView::Click);
+    if (Button* b = GetComponent<Button>()) b->Clicked.Add(this, &AchievementView::Click);
 }
 
 void AchievementView::OnDestroy() {
-    if (Button* b = GetComponent<Button>()) b->onClick.RemoveAll(this);
+    if (Button* b = GetComponent<Button>()) b->Clicked.RemoveAll(this);
 }
 
 void AchievementView::Init(const AchievementData* data) {
@@ -143,7 +143,7 @@ void AchievementsPanel::Fields(FieldList<AchievementsPanel>& f) {
 }
 
 void AchievementsPanel::Awake() {
-    if (CloseButton) CloseButton->onClick.Add(this, &AchievementsPanel::OnCloseButton);
+    if (CloseButton) CloseButton->Clicked.Add(this, &AchievementsPanel::OnCloseButton);
     Transform* root = GridRoot ? GridRoot.Get() : transform();
     if (!AchievementViewTemplate) return;
     const std::vector<AchievementData*> all = AchievementsManager::EnumerateAchievements();
@@ -171,7 +171,7 @@ void AchievementsPanel::Awake() {
 }
 
 void AchievementsPanel::OnDestroy() {
-    if (CloseButton) CloseButton->onClick.RemoveAll(this);
+    if (CloseButton) CloseButton->Clicked.RemoveAll(this);
     for (auto& v : _achievementsViews)
         if (v) v->OnClick.RemoveAll(this);
 }
@@ -245,7 +245,7 @@ void SocialSignInButton::Awake() {
     _image = GetComponent<Image>();
     // Bound to this button: once it is gone the handler is dropped, and OnDestroy removes it.
     SocialAdapter::Authenticated.Add(this, &SocialSignInButton::OnAuthenticated);
-    if (Button* b = _button.Get()) b->onClick.Add(this, &SocialSignInButton::OnClick);
+    if (Button* b = _button.Get()) b->Clicked.Add(this, &SocialSignInButton::OnClick);
     if (BaseShowHide* e = ConnectingEffect.Get()) e->SetHidden();
     if (SocialAdapter::IsAuthenticated()) {
         ShowState(true);
@@ -258,7 +258,7 @@ void SocialSignInButton::Awake() {
 
 void SocialSignInButton::OnDestroy() {
     SocialAdapter::Authenticated.Remove(this, &SocialSignInButton::OnAuthenticated);
-    if (Button* b = _button.Get()) b->onClick.RemoveAll(this);
+    if (Button* b = _button.Get()) b->Clicked.RemoveAll(this);
 }
 
 void SocialSignInButton::OnClick() {

@@ -25,13 +25,13 @@ void BriefingExtras::Fields(FieldList<BriefingExtras>& f) {
 }
 
 void BriefingExtras::Awake() {
-    if (Button* b = PracticeButton.Get()) b->onClick.Add(this, &BriefingExtras::OnPracticeClicked);
-    if (Button* b = PlayButton.Get()) b->onClick.Add(this, &BriefingExtras::OnPlayClicked);
+    if (Button* b = PracticeButton.Get()) b->Clicked.Add(this, &BriefingExtras::OnPracticeClicked);
+    if (Button* b = PlayButton.Get()) b->Clicked.Add(this, &BriefingExtras::OnPlayClicked);
 }
 
 void BriefingExtras::OnDestroy() {
-    if (Button* b = PracticeButton.Get()) b->onClick.Remove(this, &BriefingExtras::OnPracticeClicked);
-    if (Button* b = PlayButton.Get()) b->onClick.Remove(this, &BriefingExtras::OnPlayClicked);
+    if (Button* b = PracticeButton.Get()) b->Clicked.Remove(this, &BriefingExtras::OnPracticeClicked);
+    if (Button* b = PlayButton.Get()) b->Clicked.Remove(this, &BriefingExtras::OnPlayClicked);
 }
 
 // Play goes at once, and the practice choice with it: the focus must not fall on it on the way out.

@@ -9,17 +9,17 @@ namespace tf {
 void FlightAidSettings::OnEnable() {
     if (Toggle* t = GhostToggle.Get()) {
         t->SetIsOnWithoutNotify(GameSettings::Ghost());
-        t->onValueChanged.Add(this, &FlightAidSettings::OnGhost);
+        t->ValueChanged.Add(this, &FlightAidSettings::OnGhost);
     }
     if (Toggle* t = FieldOverlayToggle.Get()) {
         t->SetIsOnWithoutNotify(GameSettings::FieldOverlay());
-        t->onValueChanged.Add(this, &FlightAidSettings::OnFieldOverlay);
+        t->ValueChanged.Add(this, &FlightAidSettings::OnFieldOverlay);
     }
 }
 
 void FlightAidSettings::OnDisable() {
-    if (Toggle* t = GhostToggle.Get()) t->onValueChanged.Remove(this, &FlightAidSettings::OnGhost);
-    if (Toggle* t = FieldOverlayToggle.Get()) t->onValueChanged.Remove(this, &FlightAidSettings::OnFieldOverlay);
+    if (Toggle* t = GhostToggle.Get()) t->ValueChanged.Remove(this, &FlightAidSettings::OnGhost);
+    if (Toggle* t = FieldOverlayToggle.Get()) t->ValueChanged.Remove(this, &FlightAidSettings::OnFieldOverlay);
 }
 
 void FlightAidSettings::OnGhost(bool on) { GameSettings::SetGhost(on); }

@@ -11,12 +11,12 @@ TF_REGISTER_COMPONENT(IngameMenuLayer);
 void IngameMenuLayer::Awake() {
     // The pause button sits under the flight keys: it never takes the keyboard focus.
     if (Button* b = PauseButton.Get()) b->navigable = false;
-    if (Button* b = PauseButton.Get()) b->onClick.Add(this, &IngameMenuLayer::OnPauseClicked);
+    if (Button* b = PauseButton.Get()) b->Clicked.Add(this, &IngameMenuLayer::OnPauseClicked);
     if (tf::PausePanel* p = PausePanel.Get()) p->StateChanged.Add(this, &IngameMenuLayer::OnPanelStateChanged);
 }
 
 void IngameMenuLayer::OnDestroy() {
-    if (Button* b = PauseButton.Get()) b->onClick.Remove(this, &IngameMenuLayer::OnPauseClicked);
+    if (Button* b = PauseButton.Get()) b->Clicked.Remove(this, &IngameMenuLayer::OnPauseClicked);
     if (tf::PausePanel* p = PausePanel.Get()) p->StateChanged.Remove(this, &IngameMenuLayer::OnPanelStateChanged);
 }
 

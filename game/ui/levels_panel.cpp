@@ -1,5 +1,7 @@
 #include "game/ui/levels_panel.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/ui/graphic.h"
@@ -21,11 +23,11 @@ void LevelInfoView::Fields(FieldList<LevelInfoView>& f) {
 }
 
 void LevelInfoView::Awake() {
-    if (tf::Button* b = Button.Get()) b->onClick.Add(this, &LevelInfoView::OnButton);
+    if (tf::Button* b = Button.Get()) b->Clicked.Add(this, &LevelInfoView::OnButton);
 }
 
 void LevelInfoView::OnDestroy() {
-    if (tf::Button* b = Button.Get()) b->onClick.Remove(this, &LevelInfoView::OnButton);
+    if (tf::Button* b = Button.Get()) b->Clicked.Remove(this, &LevelInfoView::OnButton);
 }
 
 void LevelInfoView::OnButton() {

@@ -62,12 +62,12 @@ void MainMenuLayer::Fields(FieldList<MainMenuLayer>& f) {
 
 void MainMenuLayer::Start() {
     // Its own start-up step instead of the base layer's.
-    if (PlayButton) PlayButton->onClick.Add(this, &MainMenuLayer::OnPlay);
+    if (PlayButton) PlayButton->Clicked.Add(this, &MainMenuLayer::OnPlay);
     if (QuitButton) {
 #if defined(__ANDROID__) || defined(__APPLE__) && TARGET_OS_IPHONE
         QuitButton->gameObject()->SetActive(false);
 #else
-        QuitButton->onClick.Add(this, &MainMenuLayer::AskToQuit);
+        QuitButton->Clicked.Add(this, &MainMenuLayer::AskToQuit);
 #endif
     }
     auto connect = [this](const Ref<tf::Button>& button, const Ref<BasePanel>& panel) {
@@ -78,7 +78,7 @@ void MainMenuLayer::Start() {
             return;
         }
         Ref<BasePanel> p = panel;
-        button->onClick.Add(this, [this, p] { OpenPanel(p.Get()); });
+        button->Clicked.Add(this, [this, p] { OpenPanel(p.Get()); });
     };
     connect(SettingsButton, SettingsPanel);
     connect(AchievementsButton, AchievementsPanel);
@@ -117,7 +117,7 @@ void MainMenuLayer::CloseRanks() {
 void MainMenuLayer::OnDestroy() {
     for (const Ref<tf::Button>* b :
          {&PlayButton, &SettingsButton, &AchievementsButton, &SocialButton, &PrivacyButton, &QuitButton})
-        if (*b) (*b)->onClick.RemoveAll(this);
+        if (*b) (*b)->Clicked.RemoveAll(this);
     for (const Ref<BasePanel>* p : {&SettingsPanel, &AchievementsPanel, &SocialPanel, &PrivacyPanel})
         if (*p) (*p)->StateChanged.RemoveAll(this);
 }
@@ -224,7 +224,7 @@ static std::vector<std::string> PlanetIds(const std::vector<PlanetData*>& planet
 }
 
 void PlanetsMenuLayer::Awake() {
-    if (CloseButton) CloseButton->onClick.Add(this, &PlanetsMenuLayer::OnCloseButton);
+    if (CloseButton) CloseButton->Clicked.Add(this, &PlanetsMenuLayer::OnCloseButton);
     tf::GameData* data = GameDataAsset;
     if (!data) {
         Log::Error("Planets menu: no GameData");
@@ -254,7 +254,7 @@ void PlanetsMenuLayer::Awake() {
 }
 
 void PlanetsMenuLayer::OnDestroy() {
-    if (CloseButton) CloseButton->onClick.RemoveAll(this);
+    if (CloseButton) CloseButton->Clicked.RemoveAll(this);
     if (SideToggle) SideToggle->SideChanged.RemoveAll(this);
     if (LightPlanetsPanel) LightPlanetsPanel->PlanetClicked.RemoveAll(this);
     if (DarkPlanetsPanel) DarkPlanetsPanel->PlanetClicked.RemoveAll(this);
@@ -389,7 +389,7 @@ LevelsMenuLayer::LevelsMenuLayer() = default;
 LevelsMenuLayer::~LevelsMenuLayer() = default;
 
 void LevelsMenuLayer::Awake() {
-    if (CloseButton) CloseButton->onClick.Add(this, &LevelsMenuLayer::OnCloseButton);
+    if (CloseButton) CloseButton->Clicked.Add(this, &LevelsMenuLayer::OnCloseButton);
     for (const Ref<LevelsPanel>* p : {&LightLevels, &DarkLevels}) {
         if (!*p) continue;
         (*p)->Prepare();
@@ -398,7 +398,7 @@ void LevelsMenuLayer::Awake() {
 }
 
 void LevelsMenuLayer::OnDestroy() {
-    if (CloseButton) CloseButton->onClick.RemoveAll(this);
+    if (CloseButton) CloseButton->Clicked.RemoveAll(this);
     for (const Ref<LevelsPanel>* p : {&LightLevels, &DarkLevels})
         if (*p) (*p)->LevelClicked.RemoveAll(this);
 }

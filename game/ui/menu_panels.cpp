@@ -153,19 +153,19 @@ void SettingsPanel::OnKeyCaptured(size_t index, InputKey key) {
 void SettingsPanel::Subscribe(bool on) {
     auto hook = [this, on](const Ref<Toggle>& t, void (SettingsPanel::*handler)(bool)) {
         if (!t) return;
-        t->onValueChanged.Remove(this, handler);
-        t->onClick.Remove(this, &SettingsPanel::OnToggleClick);
+        t->ValueChanged.Remove(this, handler);
+        t->Clicked.Remove(this, &SettingsPanel::OnToggleClick);
         if (on) {
-            t->onValueChanged.Add(this, handler);
-            t->onClick.Add(this, &SettingsPanel::OnToggleClick);
+            t->ValueChanged.Add(this, handler);
+            t->Clicked.Add(this, &SettingsPanel::OnToggleClick);
         }
     };
     hook(FullscreenToggle, &SettingsPanel::OnFullscreen);
     hook(VibrationToggle, &SettingsPanel::OnVibration);
     for (auto [slider, handler] : {std::pair{&MusicSlider, &SettingsPanel::OnMusic}, std::pair{&SoundSlider, &SettingsPanel::OnSound}}) {
         if (!*slider) continue;
-        (*slider)->onValueChanged.Remove(this, handler);
-        if (on) (*slider)->onValueChanged.Add(this, handler);
+        (*slider)->ValueChanged.Remove(this, handler);
+        if (on) (*slider)->ValueChanged.Add(this, handler);
     }
     hook(UISoundToggle, &SettingsPanel::OnUISound);
     hook(InverseControl, &SettingsPanel::OnInverse);
@@ -173,18 +173,18 @@ void SettingsPanel::Subscribe(bool on) {
     hook(RussianLanguageToggle, &SettingsPanel::OnRussian);
     hook(EnglishLanguageToggle, &SettingsPanel::OnEnglish);
     if (CloseButton) {
-        CloseButton->onClick.Remove(this, &SettingsPanel::OnCloseButton);
-        if (on) CloseButton->onClick.Add(this, &SettingsPanel::OnCloseButton);
+        CloseButton->Clicked.Remove(this, &SettingsPanel::OnCloseButton);
+        if (on) CloseButton->Clicked.Add(this, &SettingsPanel::OnCloseButton);
     }
     if (PrivacyPoliceButton) {
-        PrivacyPoliceButton->onClick.Remove(this, &SettingsPanel::OnPrivacy);
-        if (on) PrivacyPoliceButton->onClick.Add(this, &SettingsPanel::OnPrivacy);
+        PrivacyPoliceButton->Clicked.Remove(this, &SettingsPanel::OnPrivacy);
+        if (on) PrivacyPoliceButton->Clicked.Add(this, &SettingsPanel::OnPrivacy);
     }
     for (size_t i = 0; i < BindingButtons.size(); ++i) {
         tf::Button* b = BindingButtons[i].Get();
         if (!b) continue;
-        b->onClick.RemoveAll(this);
-        if (on) b->onClick.Add(this, [this, i] { RebindAction(i); });
+        b->Clicked.RemoveAll(this);
+        if (on) b->Clicked.Add(this, [this, i] { RebindAction(i); });
     }
 }
 
@@ -268,7 +268,7 @@ void SocialPanel::Fields(FieldList<SocialPanel>& f) {
 }
 
 void SocialPanel::Awake() {
-    if (CloseButton) CloseButton->onClick.Add(this, &SocialPanel::OnCloseButton);
+    if (CloseButton) CloseButton->Clicked.Add(this, &SocialPanel::OnCloseButton);
     for (size_t i = 0; i < LinkButtons.size(); ++i) {
         if (!LinkButtons[i]) continue;
         std::string url = i < LinkUrls.size() ? LinkUrls[i] : std::string();
@@ -276,14 +276,14 @@ void SocialPanel::Awake() {
             LinkButtons[i]->gameObject()->SetActive(false);
             continue;
         }
-        LinkButtons[i]->onClick.Add(this, [url] { Application::OpenURL(url); });
+        LinkButtons[i]->Clicked.Add(this, [url] { Application::OpenURL(url); });
     }
 }
 
 void SocialPanel::OnDestroy() {
-    if (CloseButton) CloseButton->onClick.RemoveAll(this);
+    if (CloseButton) CloseButton->Clicked.RemoveAll(this);
     for (auto& b : LinkButtons)
-        if (b) b->onClick.RemoveAll(this);
+        if (b) b->Clicked.RemoveAll(this);
 }
 
 void PrivacyPanel::Fields(FieldList<PrivacyPanel>& f) {
@@ -294,13 +294,13 @@ void PrivacyPanel::Fields(FieldList<PrivacyPanel>& f) {
 }
 
 void PrivacyPanel::Awake() {
-    if (CloseButton) CloseButton->onClick.Add(this, &PrivacyPanel::OnCloseButton);
-    if (PolicyButton) PolicyButton->onClick.Add(this, &PrivacyPanel::OnPolicy);
+    if (CloseButton) CloseButton->Clicked.Add(this, &PrivacyPanel::OnCloseButton);
+    if (PolicyButton) PolicyButton->Clicked.Add(this, &PrivacyPanel::OnPolicy);
 }
 
 void PrivacyPanel::OnDestroy() {
-    if (CloseButton) CloseButton->onClick.RemoveAll(this);
-    if (PolicyButton) PolicyButton->onClick.RemoveAll(this);
+    if (CloseButton) CloseButton->Clicked.RemoveAll(this);
+    if (PolicyButton) PolicyButton->Clicked.RemoveAll(this);
 }
 
 void PrivacyPanel::OnPolicy() { Application::OpenURL(PrivacyPolicyUrl); }

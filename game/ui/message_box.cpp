@@ -21,13 +21,13 @@ std::string FormatMessage(const std::string& text, const std::string& value) {
 void MessageBox::Connect() {
     if (_connected) return;
     _connected = true;
-    if (Button* yes = YesButton.Get()) yes->onClick.Add(this, &MessageBox::OnYesClicked);
-    if (Button* no = NoButton.Get()) no->onClick.Add(this, &MessageBox::OnNoClicked);
+    if (Button* yes = YesButton.Get()) yes->Clicked.Add(this, &MessageBox::OnYesClicked);
+    if (Button* no = NoButton.Get()) no->Clicked.Add(this, &MessageBox::OnNoClicked);
 }
 
 void MessageBox::OnDestroy() {
-    if (Button* yes = YesButton.Get()) yes->onClick.Remove(this, &MessageBox::OnYesClicked);
-    if (Button* no = NoButton.Get()) no->onClick.Remove(this, &MessageBox::OnNoClicked);
+    if (Button* yes = YesButton.Get()) yes->Clicked.Remove(this, &MessageBox::OnYesClicked);
+    if (Button* no = NoButton.Get()) no->Clicked.Remove(this, &MessageBox::OnNoClicked);
 }
 
 namespace {

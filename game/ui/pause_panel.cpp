@@ -12,15 +12,15 @@ namespace tf {
 TF_REGISTER_COMPONENT(PausePanel);
 
 void PausePanel::Awake() {
-    if (Button* b = ResumeButton.Get()) b->onClick.Add(this, &PausePanel::Resume);
-    if (Button* b = RepeatButton.Get()) b->onClick.Add(this, &PausePanel::Repeat);
-    if (Button* b = MenuButton.Get()) b->onClick.Add(this, &PausePanel::Menu);
-    if (Button* b = ExitButton.Get()) b->onClick.Add(this, &PausePanel::Resume);
+    if (Button* b = ResumeButton.Get()) b->Clicked.Add(this, &PausePanel::Resume);
+    if (Button* b = RepeatButton.Get()) b->Clicked.Add(this, &PausePanel::Repeat);
+    if (Button* b = MenuButton.Get()) b->Clicked.Add(this, &PausePanel::Menu);
+    if (Button* b = ExitButton.Get()) b->Clicked.Add(this, &PausePanel::Resume);
 }
 
 void PausePanel::OnDestroy() {
     for (Ref<Button>* r : {&ResumeButton, &RepeatButton, &MenuButton, &ExitButton})
-        if (Button* b = r->Get()) b->onClick.RemoveAll(this);
+        if (Button* b = r->Get()) b->Clicked.RemoveAll(this);
 }
 
 void PausePanel::Interactable(bool value) {

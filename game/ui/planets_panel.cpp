@@ -24,11 +24,11 @@ void PlanetInfoView::Fields(FieldList<PlanetInfoView>& f) {
 }
 
 void PlanetInfoView::Awake() {
-    if (tf::Button* b = Button.Get()) b->onClick.Add(this, &PlanetInfoView::OnButton);
+    if (tf::Button* b = Button.Get()) b->Clicked.Add(this, &PlanetInfoView::OnButton);
 }
 
 void PlanetInfoView::OnDestroy() {
-    if (tf::Button* b = Button.Get()) b->onClick.Remove(this, &PlanetInfoView::OnButton);
+    if (tf::Button* b = Button.Get()) b->Clicked.Remove(this, &PlanetInfoView::OnButton);
 }
 
 void PlanetInfoView::OnButton() {

@@ -28,14 +28,14 @@ bool LeaveOnce(bool& leaving, const Ref<ButtonsPanel>& buttons) {
 bool ResultMenuLayer::Leave() { return LeaveOnce(_leaving, Buttons); }
 
 void ResultMenuLayer::Awake() {
-    if (Button* b = RepeatButton.Get()) b->onClick.Add(this, &ResultMenuLayer::Repeat);
-    if (Button* b = MenuButton.Get()) b->onClick.Add(this, &ResultMenuLayer::Menu);
-    if (Button* b = ContinueButton.Get()) b->onClick.Add(this, &ResultMenuLayer::Continue);
+    if (Button* b = RepeatButton.Get()) b->Clicked.Add(this, &ResultMenuLayer::Repeat);
+    if (Button* b = MenuButton.Get()) b->Clicked.Add(this, &ResultMenuLayer::Menu);
+    if (Button* b = ContinueButton.Get()) b->Clicked.Add(this, &ResultMenuLayer::Continue);
 }
 
 void ResultMenuLayer::OnDestroy() {
     for (Ref<Button>* r : {&RepeatButton, &MenuButton, &ContinueButton})
-        if (Button* b = r->Get()) b->onClick.RemoveAll(this);
+        if (Button* b = r->Get()) b->Clicked.RemoveAll(this);
 }
 
 void ResultMenuLayer::Complete(PanelState wanted) {
@@ -159,8 +159,8 @@ void ResultMenuLayer::Continue() {
 bool FailMenuLayer::Leave() { return LeaveOnce(_leaving, Buttons); }
 
 void FailMenuLayer::Awake() {
-    if (Button* b = RepeatButton.Get()) b->onClick.Add(this, &FailMenuLayer::Repeat);
-    if (Button* b = MenuButton.Get()) b->onClick.Add(this, &FailMenuLayer::Menu);
+    if (Button* b = RepeatButton.Get()) b->Clicked.Add(this, &FailMenuLayer::Repeat);
+    if (Button* b = MenuButton.Get()) b->Clicked.Add(this, &FailMenuLayer::Menu);
 }
 
 void FailMenuLayer::SetReason(const std::string& reason) {
@@ -182,7 +182,7 @@ void FailMenuLayer::SetReason(const std::string& reason) {
 
 void FailMenuLayer::OnDestroy() {
     for (Ref<Button>* r : {&RepeatButton, &MenuButton})
-        if (Button* b = r->Get()) b->onClick.RemoveAll(this);
+        if (Button* b = r->Get()) b->Clicked.RemoveAll(this);
 }
 
 void FailMenuLayer::OnShow(Callback onCompleted) {

@@ -7,11 +7,11 @@
 namespace tf {
 
 void SideToggle::Awake() {
-    if (Button* b = _button.Get()) b->onClick.Add(this, &SideToggle::ChangeSide);
+    if (Button* b = _button.Get()) b->Clicked.Add(this, &SideToggle::ChangeSide);
 }
 
 void SideToggle::OnDestroy() {
-    if (Button* b = _button.Get()) b->onClick.Remove(this, &SideToggle::ChangeSide);
+    if (Button* b = _button.Get()) b->Clicked.Remove(this, &SideToggle::ChangeSide);
 }
 
 void SideToggle::OnEnable() {

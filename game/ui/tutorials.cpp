@@ -71,11 +71,11 @@ void ControlTutorial::Awake() {
 }
 
 void ControlTutorial::OnEnable() {
-    if (Button* b = NextButton.Get()) b->onClick.Add(this, &ControlTutorial::NextScreen);
+    if (Button* b = NextButton.Get()) b->Clicked.Add(this, &ControlTutorial::NextScreen);
 }
 
 void ControlTutorial::OnDisable() {
-    if (Button* b = NextButton.Get()) b->onClick.Remove(this, &ControlTutorial::NextScreen);
+    if (Button* b = NextButton.Get()) b->Clicked.Remove(this, &ControlTutorial::NextScreen);
 }
 
 void ControlTutorial::Start() {
@@ -211,11 +211,11 @@ void InputTutorial::Awake() {
 }
 
 void InputTutorial::OnEnable() {
-    if (Button* b = CloseButton.Get()) b->onClick.Add(this, &InputTutorial::Close);
+    if (Button* b = CloseButton.Get()) b->Clicked.Add(this, &InputTutorial::Close);
 }
 
 void InputTutorial::OnDisable() {
-    if (Button* b = CloseButton.Get()) b->onClick.Remove(this, &InputTutorial::Close);
+    if (Button* b = CloseButton.Get()) b->Clicked.Remove(this, &InputTutorial::Close);
 }
 
 void InputTutorial::Start() {

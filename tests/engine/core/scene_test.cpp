@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/asset.h"
 #include "engine/core/gameobject.h"
 #include "engine/core/loader.h"
@@ -129,8 +131,8 @@ GameObject* FindNamed(const std::string& name) { return GameObject::Find(name); 
 
 TEST_F(SceneTest, AsyncLoadSwapsScenesWithNoticesAndSurvivors) {
     std::vector<std::string> loaded, unloaded;
-    w.rt.sceneLoaded.Add([&](Scene& s) { loaded.push_back(s.name()); });
-    w.rt.sceneUnloaded.Add([&](Scene& s) { unloaded.push_back(s.name()); });
+    w.rt.SceneLoaded.Add([&](Scene& s) { loaded.push_back(s.name()); });
+    w.rt.SceneUnloaded.Add([&](Scene& s) { unloaded.push_back(s.name()); });
 
     auto op = SceneManager::LoadSceneAsync("First");
     EXPECT_FALSE(op->isDone());

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/gameobject.h"
 #include "engine/core/loader.h"
 #include "engine/core/log.h"

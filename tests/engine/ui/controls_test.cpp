@@ -49,9 +49,9 @@ TEST_F(Controls, AButtonClicksOnlyWhenItAndItsCanvasGroupsAreInteractable) {
         outer->interactable = c.outer;
         outer->blocksRaycasts = c.outerBlocks;
         int clicks = 0;
-        HandlerId id = ok->onClick.Add([&] { ++clicks; });
+        HandlerId id = ok->Clicked.Add([&] { ++clicks; });
         UiPointer::Tap(At("Ok"));
-        ok->onClick.Remove(id);
+        ok->Clicked.Remove(id);
         EXPECT_EQ(clicks, c.clicks);
         EXPECT_EQ(ok->IsInteractable(), c.clicks == 1 || !c.outerBlocks);
     }
@@ -61,8 +61,8 @@ TEST_F(Controls, TheTopmostGraphicTakesThePressAndAReleaseElsewhereDoesNotClick)
     auto* under = Get<Button>("Under");
     auto* free = Get<Button>("Free");
     int underClicks = 0, freeClicks = 0;
-    under->onClick.Add([&] { ++underClicks; });
-    free->onClick.Add([&] { ++freeClicks; });
+    under->Clicked.Add([&] { ++underClicks; });
+    free->Clicked.Add([&] { ++freeClicks; });
     // The picture drawn over the button catches the tap.
     UiPointer::Tap(At("Under"));
     EXPECT_EQ(underClicks, 0);
@@ -87,8 +87,8 @@ TEST_F(Controls, FingersAreRoutedEachOnItsOwn) {
     auto* ok = Get<Button>("Ok");
     auto* free = Get<Button>("Free");
     int okClicks = 0, freeClicks = 0;
-    ok->onClick.Add([&] { ++okClicks; });
-    free->onClick.Add([&] { ++freeClicks; });
+    ok->Clicked.Add([&] { ++okClicks; });
+    free->Clicked.Add([&] { ++freeClicks; });
     const Vec2 empty{5, 270};  // left edge, mid-height: no graphic there
     UiPointer::Feed({UiPointerPhase::Down, 1, At("Ok")});
     UiPointer::Feed({UiPointerPhase::Down, 2, empty});  // a flight-control finger
@@ -112,8 +112,8 @@ TEST_F(Controls, AToggleGroupKeepsOneToggleOn) {
     auto* c = Get<Toggle>("C");
     int changes = 0, taps = 0;
     for (Toggle* t : {a, b, c}) {
-        t->onValueChanged.Add([&](bool) { ++changes; });
-        t->onClick.Add([&] { ++taps; });
+        t->ValueChanged.Add([&](bool) { ++changes; });
+        t->Clicked.Add([&] { ++taps; });
     }
     auto onNow = [&] { return std::vector<bool>{a->isOn(), b->isOn(), c->isOn()}; };
     EXPECT_EQ(onNow(), (std::vector<bool>{true, false, false}));
@@ -140,7 +140,7 @@ TEST_F(Controls, ASliderFollowsThePointerAndMovesItsFill) {
     RectTransform* fill = RectTransform::Of(test::UiWorld::Find("Volume")->transform()->Find("Area/Fill"));
     RectTransform* area = RectTransform::Of(test::UiWorld::Find("Volume")->transform()->Find("Area"));
     float reported = -1;
-    volume->onValueChanged.Add([&](float v) { reported = v; });
+    volume->ValueChanged.Add([&](float v) { reported = v; });
     for (float v : {0.0f, 0.5f, 0.75f, 1.0f}) {
         volume->SetValue(v);
         Canvas::LayoutAll();

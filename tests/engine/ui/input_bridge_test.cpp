@@ -16,7 +16,7 @@ TEST(UiInputBridge, PressesOnWidgetsGoToTheUiAndOthersToTheControls) {
     auto* ok = test::UiWorld::Get<Button>("Ok");
     ASSERT_NE(ok, nullptr);
     int clicks = 0;
-    ok->onClick.Add([&] { ++clicks; });
+    ok->Clicked.Add([&] { ++clicks; });
     const Vec2 button = test::UiWorld::Centre("Ok");
     InputState& state = Input::State();
 

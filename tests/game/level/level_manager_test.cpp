@@ -293,7 +293,6 @@ TEST_F(LevelEnding, ACraftOnItsSideOffThePadOffersTheRestartAfterAWhile) {
     EXPECT_LE(frames * 0.02f, lm->StrandedDelay + 3.0f);
     EXPECT_TRUE(lm->SpawnedLander()->Health->IsAlive()) << "stranded, not wrecked";
     EXPECT_EQ(PlayerData::GetPlanetStatistic(planet->PlanetId).Deaths, 0) << "no crash is counted";
-    EXPECT_EQ(LevelManager::RunReport().outcome, "failed");
     w.Frames(100);
     FailMenuLayer* fail = FailLayer();
     ASSERT_NE(fail, nullptr);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "engine/input/input.h"
 #include "engine/input/input_service.h"
 #include "engine/physics/rigidbody2d.h"
+#include "game/app/run_hooks.h"
 #include "game/camera/tracking_camera.h"
 #include "game/data/game_data.h"
 #include "game/data/player_data.h"
@@ -217,6 +219,8 @@ protected:
     test::TempDataFolder folder;
     std::optional<Runtime> rt{std::in_place, Config(folder.Path())};
     bool initialized = rt->Init();
+    // As a run has it: the level run on its own records its progress under its catalogue entry.
+    LevelRunWatch* watch = rt->AddService(std::make_unique<LevelRunWatch>(*rt));
     LevelManager* manager = nullptr;
 };
 
@@ -224,11 +228,11 @@ TEST_P(ScriptedFlight, TheLevelScriptWinsIt) {
     const CatalogueLevel& level = GetParam();
     Fly(level, level.scene + ".json", 50 * 120);
     ASSERT_EQ(manager->State(), LevelState::Won);
-    EXPECT_EQ(LevelManager::RunReport().outcome, "won");
-    EXPECT_GE(LevelManager::RunReport().stars, 1);
+    EXPECT_EQ(watch->Report().outcome, "won");
+    EXPECT_GE(watch->Report().stars, 1);
     EXPECT_GE(PlayerData::GetLevelResult(level.planet, level.levelId).StarsCount, 1);
     EXPECT_TRUE(std::filesystem::exists(PlayerData::PlanetSavePath(level.planet)));
-    const int stars = LevelManager::RunReport().stars;
+    const int stars = watch->Report().stars;
     EndRun();
     const auto lines = AnalyticsLines();
     ASSERT_EQ(std::count_if(lines.begin(), lines.end(), [](auto& l) { return l["event"] == "level complete"; }), 1);
@@ -244,7 +248,7 @@ TEST_F(ScriptedFlight, FlyingIntoTheHillFailsAndCountsADeath) {
     const CatalogueLevel& first = levels.front();
     Fly(first, first.scene + "_crash.json", 50 * 20);
     ASSERT_EQ(manager->State(), LevelState::Fail);
-    EXPECT_EQ(LevelManager::RunReport().outcome, "failed");
+    EXPECT_EQ(watch->Report().outcome, "failed");
     EXPECT_EQ(PlayerData::GetPlanetStatistic(first.planet).Deaths, 1);
     EXPECT_EQ(PlayerData::GetLevelResult(first.planet, first.levelId).StarsCount, 0);
     EndRun();

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/gameobject.h"
 #include "engine/core/loader.h"
 #include "engine/core/project.h"

@@ -368,7 +368,7 @@ TEST_P(FlightKeys, PauseAndRestart) {
     test::UiWorld ui(1280, 720, test::ContentDir());
     Player p(ui, GetParam());
     int loads = 0;
-    HandlerId id = ui.world.rt.sceneLoaded.Add([&](Scene& s) {
+    HandlerId id = ui.world.rt.SceneLoaded.Add([&](Scene& s) {
         if (s.name() == "Moon1") ++loads;
     });
     ASSERT_TRUE(ui.world.rt.LoadSceneNow("Moon1"));
@@ -412,7 +412,7 @@ TEST_P(FlightKeys, PauseAndRestart) {
     p.Wait(3.0f);
     EXPECT_EQ(loads, before + 1);
     EXPECT_EQ(ui.world.rt.ActiveScene()->name(), "Moon1");
-    ui.world.rt.sceneLoaded.Remove(id);
+    ui.world.rt.SceneLoaded.Remove(id);
 }
 
 // A new player pauses while Moon1's control tutorial is up: the tutorial (drawn above the in-game

@@ -214,7 +214,7 @@ protected:
         manager->TutorialGroup = tutorialInfo->AddComponent<TutorialViewGroup>();
         EXPECT_EQ(LoadingManager::Instance(), manager);
         // The singleton registered itself on creation, before its references were set.
-        manager->PlayButton->onClick.Add(manager, &LoadingManager::OnPlay);
+        manager->PlayButton->Clicked.Add(manager, &LoadingManager::OnPlay);
         root->SetActive(false);
     }
     bool PlayInteractable() const { return manager->PlayButton->interactable(); }

@@ -1,0 +1,17 @@
+# The events' test door (EventTestAccess) is named by the event header, which befriends it, and
+# defined by tests/support/event_access.h; no source outside tests/ may name it.
+file(GLOB_RECURSE sources ${SRC}/engine/* ${SRC}/game/* ${SRC}/apps/* ${SRC}/bench/* ${SRC}/fuzz/* ${SRC}/web/*)
+set(found "")
+foreach(f ${sources})
+  if(f STREQUAL "${SRC}/engine/core/event.h")
+    continue()
+  endif()
+  file(STRINGS ${f} hits REGEX "EventTestAccess|tests/support/event_access\\.h")
+  if(hits)
+    list(APPEND found "${f}: ${hits}")
+  endif()
+endforeach()
+if(found)
+  string(REPLACE ";" "\n" found "${found}")
+  message(FATAL_ERROR "the events' test door is reached outside tests/:\n${found}")
+endif()
