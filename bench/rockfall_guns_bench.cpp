@@ -26,6 +26,14 @@
 #include "game/damage/destruction.h"
 #include "game/hazards/shooter.h"
 
+// Under callgrind (--collect-atstart=no) only the measured steps are counted.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define TF_MEASURE_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define TF_MEASURE_TOGGLE() ((void)0)
+#endif
+
 namespace tf {
 namespace {
 
@@ -50,18 +58,21 @@ struct RockfallScene {
         Log::SetEchoToStderr(false);
         std::string error;
         rt.Init(&error);
-        // The cave: floor and roof, solid, hurting what strikes them.
+        // The cave: floor, roof and walls. The roof and the right wall hurt what strikes them (the
+        // shells break there); the floor and the left wall, where the rocks lie, do not.
         const Vec2 at[] = {{0, -1}, {0, 8.5f}, {-31, 4}, {31, 4}};
         const Vec2 size[] = {{64, 2}, {64, 2}, {2, 12}, {2, 12}};
+        const bool hurts[] = {false, true, false, true};
         for (int i = 0; i < 4; ++i) {
             GameObject* g = GameObject::Create("Rock wall");
             g->SetActive(false);
             g->transform()->SetPosition({at[i], 0});
             g->AddComponent<BoxCollider2D>()->SetSize(size[i]);
-            g->AddComponent<CollisionDamager>()->DamagePower = 8;
+            if (hurts[i]) g->AddComponent<CollisionDamager>()->DamagePower = 8;
             g->SetActive(true);
         }
-        // The fallen rocks: pooled, on the left half, never breaking.
+        // The fallen rocks: pooled, on the left half, never breaking: no lifetime, no damage to
+        // one another, and no trail once down.
         const Template* rock = AssetDatabase::LoadTemplate("templates/hazards/RockShell");
         PrefabPoolManager::FillPoolUntyped(rock, kRocks);
         for (int i = 0; i < kRocks; ++i) {
@@ -71,6 +82,8 @@ struct RockfallScene {
                                                          Quat(1, 0, 0, 0));
             r->GetComponent<ShellDestroyable>()->Lifetime = 0;
             r->SetActive(true);
+            r->GetComponent<CollisionDamager>()->SetEnabled(false);
+            if (Transform* trail = r->transform()->Find("Trail")) trail->gameObject()->SetActive(false);
             rocks.push_back(r);
         }
         // The guns on the right half, straight up at the roof.
@@ -113,6 +126,12 @@ struct RockfallScene {
         ++samples;
     }
 
+    long RocksLying() const {
+        long n = 0;
+        for (const GameObject* r : rocks) n += r->activeSelf() ? 1 : 0;
+        return n;
+    }
+
     static RuntimeConfig Config() {
         RuntimeConfig c;
         c.contentDir = TF_BENCH_CONTENT_DIR;
@@ -123,7 +142,7 @@ struct RockfallScene {
 
 void Run(benchmark::State& state, bool effects, bool shooting = true) {
     double frames = 0, box2d = 0;
-    long allocations = 0, shots = 0, inFlight = 0, samples = 0;
+    long allocations = 0, shots = 0, inFlight = 0, samples = 0, rocksLying = 0;
     for (auto _ : state) {
         RockfallScene scene(effects, shooting);
         long frame = 0;
@@ -133,7 +152,9 @@ void Run(benchmark::State& state, bool effects, bool shooting = true) {
         PhysicsWorld2D::ResetStepClock();
         const auto t0 = std::chrono::steady_clock::now();
         bench::CountAllocations(true);
+        TF_MEASURE_TOGGLE();
         for (int i = 0; i < kSteps; ++i, ++frame) scene.Frame(frame);
+        TF_MEASURE_TOGGLE();
         bench::CountAllocations(false);
         const double work = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double b2 = PhysicsWorld2D::Box2DStepSeconds();
@@ -143,6 +164,7 @@ void Run(benchmark::State& state, bool effects, bool shooting = true) {
         shots += scene.shots;
         inFlight += scene.inFlight;
         samples += scene.samples;
+        rocksLying += scene.RocksLying();
         state.SetIterationTime(work);
     }
     const double steps = static_cast<double>(state.iterations() * kSteps);
@@ -152,6 +174,7 @@ void Run(benchmark::State& state, bool effects, bool shooting = true) {
     state.counters["shells_in_flight"] = static_cast<double>(inFlight) / static_cast<double>(samples);
     state.counters["allocs_per_step"] = static_cast<double>(allocations) / steps;
     state.counters["shots_per_step"] = static_cast<double>(shots) / steps;
+    state.counters["rocks_lying"] = static_cast<double>(rocksLying) / static_cast<double>(state.iterations());
 }
 
 void Hazards_RockfallGuns(benchmark::State& state) { Run(state, true); }

@@ -204,7 +204,9 @@ void PhysicsWorld2D::BuildFixtures(Collider2D* c) {
     c->_builtRelative = rel;
     c->_builtLayer = c->gameObject()->layer();
 
-    std::vector<ColliderShape2D> shapes;
+    // The world's own list, kept from build to build: a pooled body coming back costs no allocation.
+    std::vector<ColliderShape2D>& shapes = _shapeScratch;
+    shapes.clear();
     c->LocalShapes(shapes);
     auto map = [&](Vec2 p) { return Vec2(rel * Vec4(p.x, p.y, 0, 1)); };
     const float sx = glm::length(Vec3(rel[0])), sy = glm::length(Vec3(rel[1]));

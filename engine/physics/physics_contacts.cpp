@@ -2,6 +2,8 @@
 // events (collisions and triggers) dispatched to the hooks on both sides after the step.
 #include <box2d/box2d.h>
 
+#include <algorithm>
+
 #include "engine/core/gameobject.h"
 #include "engine/physics/b2_convert.h"
 #include "engine/physics/collider2d.h"
@@ -23,9 +25,10 @@ void PhysicsWorld2D::Listener::BeginContact(b2Contact* contact) {
     Event e{};
     b2WorldManifold wm;
     contact->GetWorldManifold(&wm);
-    const int n = contact->GetManifold()->pointCount;
+    const int n = std::min(contact->GetManifold()->pointCount, static_cast<int>(e.points.size()));
     e.normal = ToVec(wm.normal);
-    for (int i = 0; i < n; ++i) e.points.push_back({ToVec(wm.points[i]), e.normal, wm.separations[i]});
+    for (int i = 0; i < n; ++i) e.points[static_cast<size_t>(i)] = {ToVec(wm.points[i]), e.normal, wm.separations[i]};
+    e.pointCount = n;
     e.velA = ToVec(fa->GetBody()->GetLinearVelocity());
     e.velB = ToVec(fb->GetBody()->GetLinearVelocity());
     world->OnBegin(fa, fb, e);
@@ -76,7 +79,7 @@ void PhysicsWorld2D::OnBegin(b2Fixture* fa, b2Fixture* fb, const Event& snapshot
         std::swap(a, b);
         std::swap(e.velA, e.velB);
         e.normal = -e.normal;
-        for (auto& p : e.points) p.normal = e.normal;
+        for (int i = 0; i < e.pointCount; ++i) e.points[static_cast<size_t>(i)].normal = e.normal;
     }
     CollisionPair& pair = _pairs[{a->InstanceId(), b->InstanceId()}];
     if (pair.count == 0) {
@@ -178,7 +181,8 @@ void PhysicsWorld2D::Deliver(const Event& e, bool toA) {
     const bool going = e.going == self;
     auto hears = [going](const Component* c) { return going ? c->Enabled() && c->IsAlive() : c->IsActiveAndEnabled(); };
 
-    std::vector<Ref<Component>> targets;
+    std::vector<Ref<Component>>& targets = _deliverTargets;
+    targets.clear();
     auto collect = [&](GameObject* go) {
         for (auto& c : go->components())
             if ((c->HookMask() & need) && hears(c.get())) targets.emplace_back(c.get());
@@ -208,7 +212,8 @@ void PhysicsWorld2D::Deliver(const Event& e, bool toA) {
         }
         return;
     }
-    Collision2D col;
+    Collision2D& col = _deliverCollision;
+    col.contacts.clear();
     col.collider = other;
     col.rigidbody = other->attachedRigidbody();
     col.gameObject = col.rigidbody ? col.rigidbody->gameObject() : other->gameObject();
@@ -216,7 +221,8 @@ void PhysicsWorld2D::Deliver(const Event& e, bool toA) {
     col.otherCollider = self;
     col.otherRigidbody = selfBody;
     col.relativeVelocity = toA ? e.velB - e.velA : e.velA - e.velB;
-    for (ContactPoint2D p : e.points) {
+    for (int i = 0; i < e.pointCount; ++i) {
+        ContactPoint2D p = e.points[static_cast<size_t>(i)];
         p.normal = toA ? -e.normal : e.normal;
         col.contacts.push_back(p);
     }

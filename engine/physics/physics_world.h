@@ -7,6 +7,7 @@
 // (physics_bodies.cpp), contacts and their dispatch (physics_contacts.cpp), the trigger pass
 // (trigger_tracker.cpp), queries (physics_queries.cpp), debug shapes (physics_debug_draw.cpp), and
 // the step with its sync and sleep (physics_world.cpp).
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@ struct b2AABB;
 namespace tf {
 
 class Collider2D;
+struct ColliderShape2D;
 class Rigidbody2D;
 class Joint2D;
 class ProjectSettings;
@@ -178,7 +180,9 @@ private:
         const Collider2D* going = nullptr;
         Vec2 velA{0, 0}, velB{0, 0};
         Vec2 normal{0, 0};  // from a towards b
-        std::vector<ContactPoint2D> points;
+        // A Box2D manifold holds at most two points; kept inline so an event costs no allocation.
+        std::array<ContactPoint2D, 2> points{};
+        int pointCount = 0;
     };
 
     // physics_world.cpp
@@ -222,6 +226,10 @@ private:
     std::vector<Ref<Collider2D>> _pendingAttach;
     std::vector<PairKey> _suspects;
     std::vector<Event> _events;
+    // Reused by Deliver (never re-entered: hooks that dispatch again wait for the running pass).
+    std::vector<Ref<Component>> _deliverTargets;
+    Collision2D _deliverCollision;
+    std::vector<ColliderShape2D> _shapeScratch;  // BuildFixtures' list of shapes
     uint64_t _seenReleases = 0;               // the scene's release count at the last look for leavers
     uint64_t _layerEditsSeen = ~uint64_t{0};  // layers are compared again after any edit
     bool _dispatching = false;

@@ -1,5 +1,7 @@
 #include "game/damage/damagers.h"
 
+#include <algorithm>
+
 #include "engine/core/gameobject.h"
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
@@ -36,27 +38,39 @@ float CollisionDamager::FixedDamageFunc(const Collision2D&) const { return Damag
 void CollisionDamager::OnCollisionEnter2D(const Collision2D& collision) {
     Damageable* d = collision.gameObject ? collision.gameObject->GetComponent<Damageable>() : nullptr;
     if (!d) return;
-    if (auto it = _damageables.find(d); it != _damageables.end()) {
+    auto it = std::find_if(_damageables.begin(), _damageables.end(), [d](const auto& e) { return e.first == d; });
+    if (it != _damageables.end()) {
         ++it->second;
         return;
     }
-    _damageables[d] = 1;
-    d->Died.Add(this, &CollisionDamager::OnDamageableDeath);
+    _damageables.emplace_back(d, 1);
+    const bool heard = std::any_of(_heard.begin(), _heard.end(),
+                                   [d](const Ref<Damageable>& r) { return r.Raw() == d && r; });
+    if (!heard) {
+        std::erase_if(_heard, [](const Ref<Damageable>& r) { return !r; });
+        _heard.emplace_back(d);
+        d->Died.Add(this, &CollisionDamager::OnDamageableDeath);
+    }
     _damageStrategy(d, (this->*_damageFuncStrategy)(collision));
 }
 
 void CollisionDamager::OnCollisionExit2D(const Collision2D& collision) {
     Damageable* d = collision.gameObject ? collision.gameObject->GetComponent<Damageable>() : nullptr;
-    auto it = d ? _damageables.find(d) : _damageables.end();
+    if (!d) return;
+    auto it = std::find_if(_damageables.begin(), _damageables.end(), [d](const auto& e) { return e.first == d; });
     if (it == _damageables.end()) return;
     // The episode ends with the last touching collider, so a second collider bouncing does not hit twice.
     if (--it->second <= 0) _damageables.erase(it);
 }
 
 void CollisionDamager::OnDamageableDeath(Damageable* damageable) {
-    if (!_damageables.count(damageable)) return;
-    damageable->Died.Remove(this, &CollisionDamager::OnDamageableDeath);
-    _damageables.erase(damageable);
+    std::erase_if(_damageables, [damageable](const auto& e) { return e.first == damageable; });
+}
+
+void CollisionDamager::OnDestroy() {
+    for (const Ref<Damageable>& r : _heard)
+        if (Damageable* d = r.Get()) d->Died.Remove(this, &CollisionDamager::OnDamageableDeath);
+    _heard.clear();
 }
 
 void TriggerDamager::Awake() {

@@ -1,6 +1,7 @@
 #pragma once
 // The damage sources of level objects: a hard contact, presence in an area, a thruster's blast.
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -26,6 +27,7 @@ public:
     void Awake() override;
     void OnCollisionEnter2D(const Collision2D& collision) override;
     void OnCollisionExit2D(const Collision2D& collision) override;
+    void OnDestroy() override;
 
     float VelocityDamageFunc(const Collision2D& collision) const;
     float FixedDamageFunc(const Collision2D& collision) const;
@@ -38,8 +40,12 @@ private:
 
     float (CollisionDamager::*_damageFuncStrategy)(const Collision2D&) const = &CollisionDamager::VelocityDamageFunc;
     DamageStrategy _damageStrategy = DamageCommands::DefaultDamage;
-    // Damaged in this contact episode, with the number of its colliders still touching.
-    std::map<Damageable*, int> _damageables;
+    // Damaged in this contact episode, with the number of its colliders still touching (a few at
+    // a time: a flat list that keeps its room, so a hit costs no allocation once warm).
+    std::vector<std::pair<Damageable*, int>> _damageables;
+    // Damageables whose deaths this damager hears: each is subscribed once, the first time it is
+    // hit (pooled shells come back again and again).
+    std::vector<Ref<Damageable>> _heard;
 };
 
 // Hurts every body with a damageable inside its trigger, every physics step. Who is inside comes

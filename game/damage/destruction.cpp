@@ -98,19 +98,20 @@ void RigidbodyDisabler::Disable(Callback onDisabled) {
     Component* owner = _owner.Get();
     if (!owner) return;
     if (_link.empty()) _link = "RigidbodyDisabler_" + std::to_string(owner->InstanceId());
-    CoroutineManager::Set(_link, DisableRoutine(*owner, _rigidbody, _attachedColliders, std::move(onDisabled)));
+    CoroutineManager::Set(_link, DisableRoutine(*owner, this, std::move(onDisabled)));
 }
+
+RigidbodyDisabler::~RigidbodyDisabler() { Cancel(); }
 
 void RigidbodyDisabler::Cancel() {
     if (!_link.empty()) CoroutineManager::Stop(_link);
 }
 
-Routine RigidbodyDisabler::DisableRoutine(Component&, Ref<Rigidbody2D> body, std::vector<Ref<Collider2D>> colliders,
-                                          Callback onDisabled) {
+Routine RigidbodyDisabler::DisableRoutine(Component&, RigidbodyDisabler* self, Callback onDisabled) {
     co_await NextFixedStep{};
-    for (const Ref<Collider2D>& c : colliders)
+    for (const Ref<Collider2D>& c : self->_attachedColliders)
         if (Collider2D* collider = c.Get()) collider->SetEnabled(false);
-    if (Rigidbody2D* rb = body.Get()) rb->SetSimulated(false);
+    if (Rigidbody2D* rb = self->_rigidbody.Get()) rb->SetSimulated(false);
     if (onDisabled) onDisabled();
 }
 

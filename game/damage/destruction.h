@@ -87,6 +87,9 @@ Quat UpRotation(Vec3 up);
 class RigidbodyDisabler {
 public:
     RigidbodyDisabler(Rigidbody2D* rigidbody, Component* owner);
+    ~RigidbodyDisabler();
+    RigidbodyDisabler(const RigidbodyDisabler&) = delete;
+    RigidbodyDisabler& operator=(const RigidbodyDisabler&) = delete;
     void Enable(Callback onEnabled = {});
     void Disable(Callback onDisabled = {});
     // Cancels a disable that waits for its step.
@@ -94,8 +97,8 @@ public:
     bool Pending() const { return CoroutineManager::Has(_link); }
 
 private:
-    static Routine DisableRoutine(Component& owner, Ref<Rigidbody2D> body, std::vector<Ref<Collider2D>> colliders,
-                                  Callback onDisabled);
+    // Bound to the owner, which outlives this disabler's pending step (it cancels it when it goes).
+    static Routine DisableRoutine(Component& owner, RigidbodyDisabler* self, Callback onDisabled);
 
     Ref<Component> _owner;
     Ref<Rigidbody2D> _rigidbody;

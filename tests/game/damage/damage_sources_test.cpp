@@ -6,6 +6,7 @@
 #include "engine/core/asset.h"
 #include "engine/core/gameobject.h"
 #include "engine/physics/collider2d.h"
+#include "engine/physics/physics_types.h"
 #include "engine/physics/rigidbody2d.h"
 #include "game/damage/damageable.h"
 #include "game/damage/damagers.h"
@@ -33,6 +34,7 @@ public:
     float Defence() const override { return defence; }
     void SetDefence(float v) override { defence = v; }
     void Kill() override { health = 0; }
+    void Die() { RaiseDied(); }
 };
 
 class DamageSources : public ::testing::Test {
@@ -83,6 +85,33 @@ TEST_F(DamageSources, CollisionDamagerFixedAmountIgnoresDefence) {
     d->defence = 50;
     world.Frames(60);
     EXPECT_EQ(d->writes, std::vector<float>{7});
+}
+
+// A pooled target lives many lives. Its death ends the contact episode it was in, so the next touch
+// hurts again, in every life, not only the first.
+TEST_F(DamageSources, CollisionDamagerForgetsATargetThatDiedInEachOfItsLives) {
+    GameObject* slab = GameObject::Create("Slab");
+    slab->SetActive(false);
+    auto* damager = slab->AddComponent<CollisionDamager>();
+    damager->DamageType = DamageType::Fixed;
+    damager->DamagePower = 3;
+    slab->SetActive(true);
+    GameObject* go = GameObject::Create("Shell");
+    auto* d = go->AddComponent<RecordingDamageable>();
+    Collision2D touch;
+    touch.gameObject = go;
+    for (int life = 0; life < 3; ++life) {
+        d->writes.clear();
+        damager->OnCollisionEnter2D(touch);  // its first collider
+        damager->OnCollisionEnter2D(touch);  // its second: the same episode
+        EXPECT_EQ(d->writes.size(), 1u) << "life " << life;
+        d->Die();
+        damager->OnCollisionExit2D(touch);
+        damager->OnCollisionEnter2D(touch);  // the first collider again, after the death
+        EXPECT_EQ(d->writes, (std::vector<float>{3, 3})) << "life " << life;
+        damager->OnCollisionExit2D(touch);
+        damager->OnCollisionExit2D(touch);
+    }
 }
 
 TEST_F(DamageSources, TriggerDamagesEveryPhysicsStepAndDefenceCanSwallowIt) {
