@@ -19,6 +19,15 @@
 #include "game/damage/damageable.h"
 #include "game/damage/ice.h"
 #include "game/hazards/eruptions.h"
+#include "game/hazards/shooter.h"
+
+// Under callgrind (--collect-atstart=no) only the measured steps are counted.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define TF_MEASURE_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define TF_MEASURE_TOGGLE() ((void)0)
+#endif
 
 namespace tf {
 namespace {
@@ -48,7 +57,7 @@ struct LavaScene {
     Runtime rt{Config()};
     PhysicsWorld2D* world = nullptr;
     std::vector<Volcano*> volcanoes;
-    std::vector<FireballLauncher*> launchers;
+    std::vector<Shooter*> launchers;
 
     LavaScene() {
         Log::SetEchoToStderr(false);
@@ -62,7 +71,7 @@ struct LavaScene {
         for (int i = 0; i < kVolcanoes; ++i) {
             GameObject* v = Instantiate(Hazard("Volcano"), Vec3(-95.0f + 10.0f * static_cast<float>(i), 0, 0), Quat(1, 0, 0, 0));
             volcanoes.push_back(v->GetComponent<Volcano>());
-            launchers.push_back(v->GetComponentInChildren<FireballLauncher>());
+            launchers.push_back(v->GetComponentInChildren<Shooter>());
         }
         // Passages of jets, with bodies standing in their flames.
         for (int p = 0; p < kJets / 3; ++p) {
@@ -106,7 +115,7 @@ struct LavaScene {
     }
     size_t InFlight() const {
         size_t n = 0;
-        for (FireballLauncher* l : launchers) n += l->InFlight();
+        for (Shooter* l : launchers) n += l->ShellsInFlight();
         return n;
     }
 };
@@ -125,11 +134,13 @@ void Hazards_Eruptions(benchmark::State& state) {
         PhysicsWorld2D::ResetStepClock();
         const auto t0 = std::chrono::steady_clock::now();
         bench::CountAllocations(true);
+        TF_MEASURE_TOGGLE();
         for (int i = 0; i < kFrames; ++i) {
             if (i % 125 == 0) scene.EruptAll();
             scene.rt.Frame(kDt);
             inFlight += static_cast<double>(scene.InFlight());
         }
+        TF_MEASURE_TOGGLE();
         bench::CountAllocations(false);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double b2 = PhysicsWorld2D::Box2DStepSeconds();
@@ -162,7 +173,7 @@ void Hazards_VolleyShots(benchmark::State& state) {
         floor->AddComponent<BoxCollider2D>()->SetSize({100, 2});
         GameObject* v = Instantiate(Hazard("Volcano"), Vec3(0, 0, 0), Quat(1, 0, 0, 0));
         auto* volcano = v->GetComponent<Volcano>();
-        auto* launcher = v->GetComponentInChildren<FireballLauncher>();
+        auto* launcher = v->GetComponentInChildren<Shooter>();
         const int kVolley = 250;  // frames: rumble, throws, flight, bursts and the flames out
         for (int w = 0; w < 3; ++w) {
             volcano->Activate();
@@ -178,8 +189,10 @@ void Hazards_VolleyShots(benchmark::State& state) {
             bench::ResetAllocations();
             const auto t0 = std::chrono::steady_clock::now();
             bench::CountAllocations(true);
+            TF_MEASURE_TOGGLE();
             volcano->Activate();
             for (int i = 0; i < kVolley; ++i) rt.Frame(kDt);
+            TF_MEASURE_TOGGLE();
             bench::CountAllocations(false);
             seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             inVolley += bench::Allocations();

@@ -4,15 +4,12 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/audio/audio_source.h"
 #include "engine/core/gameobject.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "game/core/interface_ref.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
-#include "game/core/prefab_pool.h"
 #include "game/damage/damageable.h"
 #include "game/damage/damagers.h"
 #include "game/damage/destruction.h"
@@ -21,7 +18,6 @@
 
 namespace tf {
 
-TF_REGISTER_COMPONENT(FireballLauncher);
 TF_REGISTER_COMPONENT(Volcano);
 TF_REGISTER_COMPONENT(FireFlowInteractable);
 TF_REGISTER_COMPONENT(FireflowPassage);
@@ -30,8 +26,6 @@ TF_REGISTER_COMPONENT(ImpactFuse);
 namespace {
 
 std::string Who(const Component& c, const char* kind) { return std::string(kind) + " " + c.name(); }
-
-float Draw(float a, float b) { return Random::Range(std::min(a, b), std::max(a, b)); }
 
 void StopLink(CoroutineLink& link) {
     CoroutineManager::Stop(link);
@@ -47,67 +41,6 @@ void Keep(CoroutineLink& into, CoroutineLink link) {
 
 bool FieldCodec<ShotSourceRef>::Decode(ShotSourceRef& out, const Json& v, FieldContext& c) {
     return DecodeInterfaceRef<ShotSource>(out.component, v, c, "can shoot");
-}
-
-// ---- FireballLauncher ----
-
-void FireballLauncher::Awake() {
-    const size_t before = ShellsPrefabs.size();
-    std::erase(ShellsPrefabs, nullptr);
-    if (ShellsPrefabs.size() != before)
-        Log::Warning(Who(*this, "FireballLauncher") + ": ShellsPrefabs has missing entries; skipped");
-    if (ShellsPrefabs.empty()) Log::Warning(Who(*this, "FireballLauncher") + ": ShellsPrefabs is empty; it throws nothing");
-}
-
-void FireballLauncher::OnDestroy() {
-    for (auto& s : _inFlight)
-        if (ShellDestroyable* shell = s.Get()) shell->Destroyed.Remove(this, &FireballLauncher::OnShellDestroyed);
-    _inFlight.clear();
-}
-
-Transform* FireballLauncher::Root() {
-    if (Transform* t = ShellRoot.Get()) return t;
-    // Anything of the level scene that holds the thrower: never the persistent effect root, whose
-    // bodies live in another physics world and would fly through the level.
-    return transform();
-}
-
-void FireballLauncher::Shoot() {
-    if (ShellsPrefabs.empty()) return;
-    Transform* t = transform();
-    const Vec3 position = t->TransformPoint(ShellSpawnLocalPosition);
-    const float turn = Draw(-DeviationAngle, DeviationAngle);
-    const Quat rotation = t->rotation() * Transform::EulerToQuat(Vec3(0, 0, turn));
-    float scale = Draw(MinScale, MaxScale);
-    if (!std::isfinite(scale) || scale <= 0) scale = 1;
-    const float force = Draw(MinForce, MaxForce);
-    const float torque = Draw(MinTorque, MaxTorque);
-    const int pick = ShellsPrefabs.size() > 1 ? Random::Range(0, static_cast<int>(ShellsPrefabs.size())) : 0;
-    const Template* prefab = ShellsPrefabs[static_cast<size_t>(pick)];
-
-    GameObject* go = PrefabPoolManager::GetObject(prefab, Root(), position, rotation);
-    // At the top of the level scene unless a designer root is set: the level's physics world, and
-    // no parent's scale or motion.
-    if (go && !ShellRoot) go->transform()->SetParent(nullptr);
-    if (go) go->transform()->SetLocalScale(Vec3(scale));
-    ShellDestroyable* shell = go ? go->GetComponent<ShellDestroyable>() : nullptr;
-    if (!shell) {
-        if (go) PrefabPoolManager::RemoveObject(go);
-        Log::Warning(Who(*this, "FireballLauncher") + ": a shell template has no ShellDestroyable; nothing thrown");
-        return;
-    }
-    shell->gameObject()->SetActive(true);
-    shell->Destroyed.Add(this, &FireballLauncher::OnShellDestroyed);
-    _inFlight.emplace_back(shell);
-    shell->AddForce(Vec2(0, force), torque);
-    ++_shots;
-    if (auto* sound = dynamic_cast<AudioSource*>(Sound.Get())) sound->Play();
-}
-
-void FireballLauncher::OnShellDestroyed(ShellDestroyable* shell) {
-    shell->Destroyed.Remove(this, &FireballLauncher::OnShellDestroyed);
-    std::erase_if(_inFlight, [shell](const Ref<ShellDestroyable>& r) { return !r || r.Get() == shell; });
-    PrefabPoolManager::RemoveObject(shell);
 }
 
 // ---- Volcano ----

@@ -1,7 +1,8 @@
 #pragma once
-// Lava hazards: a volcano that rumbles, erupts and throws a volley of fireballs; a fire jet that is
-// switched like any interactable, winds up before its flames and burns and pushes only after a
-// short delay; and a passage that runs a row of jets one after another for ever.
+// Lava hazards: a volcano that rumbles, erupts and throws a volley of fireballs through its shot
+// source (a Shooter with fireball shells); a fire jet that is switched like any interactable, winds
+// up before its flames and burns and pushes only after a short delay; and a passage that runs a row
+// of jets one after another for ever.
 #include <string>
 #include <vector>
 
@@ -16,79 +17,12 @@
 #include "game/fields/force_areas.h"
 #include "game/hazards/activatable.h"
 #include "game/hazards/interactable.h"
+#include "game/hazards/shot_source.h"
 
 namespace tf {
 
 class Template;
 class Transform;
-
-// Anything that fires one shot when asked: a volcano's fireball thrower, a gun.
-class ShotSource {
-public:
-    virtual void Shoot() = 0;
-    virtual ~ShotSource() = default;
-};
-
-// A reference to the first component of an object that is a ShotSource: "#id/Child"; null for none.
-struct ShotSourceRef {
-    Ref<Component> component;
-
-    ShotSource* Get() const {
-        Component* c = component.Get();
-        return c ? dynamic_cast<ShotSource*>(c) : nullptr;
-    }
-};
-
-template <>
-struct FieldCodec<ShotSourceRef> {
-    static bool Decode(ShotSourceRef& out, const Json& v, FieldContext& c);
-};
-
-// Throws pooled shells (fireballs) from its muzzle: each shot a random template of ShellsPrefabs,
-// turned by up to ±DeviationAngle, scaled, pushed along its own up and spun. Shells live in the
-// level's own physics world (at the top of its scene, or under ShellRoot when set), so they hit
-// the ground and the craft; each goes back to its pool when it reports itself destroyed.
-class FireballLauncher : public Component, public ShotSource {
-public:
-    static void Fields(FieldList<FireballLauncher>& f) {
-        f.Add("ShellsPrefabs", &FireballLauncher::ShellsPrefabs);
-        f.Add("DeviationAngle", &FireballLauncher::DeviationAngle);
-        f.Add("MinScale", &FireballLauncher::MinScale);
-        f.Add("MaxScale", &FireballLauncher::MaxScale);
-        f.Add("MinForce", &FireballLauncher::MinForce);
-        f.Add("MaxForce", &FireballLauncher::MaxForce);
-        f.Add("MinTorque", &FireballLauncher::MinTorque);
-        f.Add("MaxTorque", &FireballLauncher::MaxTorque);
-        f.Add("ShellSpawnLocalPosition", &FireballLauncher::ShellSpawnLocalPosition);
-        f.Add("ShellRoot", &FireballLauncher::ShellRoot);
-        f.Add("Sound", &FireballLauncher::Sound);
-    }
-
-    std::vector<const Template*> ShellsPrefabs;
-    float DeviationAngle = 0;
-    float MinScale = 1, MaxScale = 1;
-    float MinForce = 0, MaxForce = 0;
-    float MinTorque = 0, MaxTorque = 0;
-    Vec3 ShellSpawnLocalPosition{0, 0, 0};
-    Ref<Transform> ShellRoot;
-    Ref<Component> Sound;  // an AudioSource played with each throw
-
-    void Awake() override;
-    void OnDestroy() override;
-    void Shoot() override;
-
-    int Shots() const { return _shots; }
-    // Thrown and not yet handed back (flying, or bursting).
-    size_t InFlight() const { return _inFlight.size(); }
-    const std::vector<Ref<ShellDestroyable>>& Shells() const { return _inFlight; }
-
-private:
-    void OnShellDestroyed(ShellDestroyable* shell);
-    Transform* Root();
-
-    std::vector<Ref<ShellDestroyable>> _inFlight;
-    int _shots = 0;
-};
 
 // Once set off: rumbles for PrepareDuration, then shows its flames for Duration and throws
 // ShootCount fireballs (at least one), ShootDelay apart. Set off again while erupting (a multiple

@@ -97,7 +97,8 @@ ShellDestroyable* Shooter::Emit() {
     const Vec3 position = t->TransformPoint(ShellSpawnLocalPosition);
     const float turn = Between(-DeviationAngle, DeviationAngle);
     const Quat rotation = t->rotation() * Transform::EulerToQuat(Vec3(0, 0, turn));
-    const float scale = Between(MinScale, MaxScale);
+    float scale = Between(MinScale, MaxScale);
+    if (!std::isfinite(scale) || scale <= 0) scale = 1;  // a shell of no size has no collider
     const Vec2 force(0, Between(MinForce, MaxForce));
     const float torque = Between(MinTorque, MaxTorque);
     const Template* prefab = ShellsPrefabs[static_cast<size_t>(Random::Range(0, static_cast<int>(ShellsPrefabs.size())))];
@@ -121,6 +122,8 @@ ShellDestroyable* Shooter::Emit() {
     }
     _inFlight.emplace_back(shell);
     shell->AddForce(force, torque);
+    ++_shots;
+    if (AudioSource* sound = Sound.Get()) sound->Play();
     return shell;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
 #include "engine/core/curve.h"
 #include "engine/core/event.h"
@@ -19,6 +20,7 @@
 #include "game/core/pool_prepare.h"
 #include "game/effects/showhide/base_show_hide.h"
 #include "game/hazards/activatable.h"
+#include "game/hazards/shot_source.h"
 #include "game/level/level_route.h"
 #include "game/level/level_types.h"
 
@@ -27,8 +29,9 @@ namespace tf {
 class ShellDestroyable;
 class Template;
 
-// As a route gate a shooter is open while no shot is due and no shell of its own is in the air.
-class Shooter : public Component, public RouteGate, public IPooledEffectSource {
+// As a route gate a shooter is open while no shot is due and no shell of its own is in the air. A
+// volcano throws its fireballs through one (as its shot source).
+class Shooter : public Component, public RouteGate, public IPooledEffectSource, public ShotSource {
 public:
     static void Fields(FieldList<Shooter>& f) {
         f.Add("ShootEffectPrefab", &Shooter::ShootEffectPrefab);
@@ -43,6 +46,7 @@ public:
         f.Add("EffectSpawnLocalPosition", &Shooter::EffectSpawnLocalPosition);
         f.Add("ShellSpawnLocalPosition", &Shooter::ShellSpawnLocalPosition);
         f.Add("ShootDelay", &Shooter::ShootDelay);
+        f.Add("Sound", &Shooter::Sound);
     }
 
     const Template* ShootEffectPrefab = nullptr;
@@ -54,6 +58,7 @@ public:
     Vec3 EffectSpawnLocalPosition{0, 0, 0};
     Vec3 ShellSpawnLocalPosition{0, 0, 0};
     float ShootDelay = 0;
+    Ref<AudioSource> Sound;  // played with each shell that leaves
 
     void Awake() override;
     void OnDisable() override;
@@ -61,12 +66,16 @@ public:
     void Update() override;
 
     // Muzzle flash now; the shell now, or ShootDelay seconds of scaled time later.
-    void Shoot();
+    void Shoot() override;
     // One shell on its way; null without a usable template.
     ShellDestroyable* Emit();
 
     size_t PendingLaunches() const { return _delayQueue.size(); }
+    // Launched and not yet handed back (flying, or breaking).
     size_t ShellsInFlight() const { return _inFlight.size(); }
+    const std::vector<Ref<ShellDestroyable>>& Shells() const { return _inFlight; }
+    // Shells launched since it was made.
+    int Shots() const { return _shots; }
     float GateOpenFor() const override;
     std::vector<const Template*> PooledTemplates() const override;
 
@@ -77,6 +86,7 @@ private:
     // destroyed shooter launches nothing more, and a shot costs no scheduler entry.
     std::deque<double> _delayQueue;
     double _clock = 0;
+    int _shots = 0;
     Ref<Transform> _transform;
     std::vector<Ref<ShellDestroyable>> _inFlight;
     // Shells this shooter listens to; a pooled shell is subscribed once, the first time it flies.

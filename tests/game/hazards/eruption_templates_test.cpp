@@ -14,6 +14,7 @@
 #include "game/damage/ice.h"
 #include "game/status/frozen_status.h"
 #include "game/hazards/eruptions.h"
+#include "game/hazards/shooter.h"
 #include "tests/game/hazards/hazard_world.h"
 
 namespace tf::test {
@@ -66,23 +67,23 @@ TEST(EruptionTemplates, FireballsHitTheLevelAndTheCraftAndReturnToTheirPool) {
     Slab({0, -0.5f, 0}, {60, 1});
     GameObject* v = Place("Volcano", {0, 0, 0});
     ASSERT_NE(v, nullptr);
-    auto* launcher = v->GetComponentInChildren<FireballLauncher>();
+    auto* launcher = v->GetComponentInChildren<Shooter>();
     ASSERT_NE(launcher, nullptr);
     launcher->DeviationAngle = 0;
     world.Frames(2);
     v->GetComponent<Volcano>()->Activate();
     world.Frames(130);  // rumble 1.5 s, three throws 0.45 s apart
     EXPECT_EQ(launcher->Shots(), 3);
-    ASSERT_GT(launcher->InFlight(), 0u);
+    ASSERT_GT(launcher->ShellsInFlight(), 0u);
     for (auto& s : launcher->Shells()) EXPECT_EQ(s->gameObject()->scene(), v->scene()) << "in the level's own world";
     float lowest = 100;
-    for (int i = 0; i < 500 && launcher->InFlight() > 0; ++i) {
+    for (int i = 0; i < 500 && launcher->ShellsInFlight() > 0; ++i) {
         world.Frame();
         for (auto& s : launcher->Shells())
             if (s) lowest = std::min(lowest, s->transform()->position().y);
     }
     EXPECT_GT(lowest, -0.5f) << "they burst on the ground, not through it";
-    EXPECT_EQ(launcher->InFlight(), 0u) << "every fireball was handed back";
+    EXPECT_EQ(launcher->ShellsInFlight(), 0u) << "every fireball was handed back";
     const Template* fireball = AssetDatabase::LoadTemplate("templates/hazards/Fireball");
     PrefabPool* pool = PrefabPoolManager::Instance()->GetPool(fireball);
     ASSERT_NE(pool, nullptr);
@@ -109,23 +110,8 @@ TEST(EruptionTemplates, FireballsHitTheLevelAndTheCraftAndReturnToTheirPool) {
     v->GetComponent<Volcano>()->Activate();
     world.Frames(150);
     EXPECT_LE(hull->Health(), 100 - 15) << "a fireball's fire hit";
-    for (int i = 0; i < 300 && launcher->InFlight() > 0; ++i) world.Frame();
-    EXPECT_EQ(launcher->InFlight(), 0u);
-}
-
-TEST(EruptionTemplates, ThrowerWithoutShellsWarnsAndThrowsNothing) {
-    HazardWorld world;
-    LogCapture log;
-    auto roots = world.Build(R"({"objects": [
-        {"name": "Dud", "components": [{"type": "FireballLauncher", "ShellsPrefabs": []}]},
-        {"name": "Gap", "components": [{"type": "FireballLauncher", "ShellsPrefabs": [null]}]}
-    ]})");
-    ASSERT_EQ(roots.size(), 2u);
-    EXPECT_TRUE(log.Contains("FireballLauncher Dud: ShellsPrefabs is empty; it throws nothing"));
-    EXPECT_TRUE(log.Contains("FireballLauncher Gap: ShellsPrefabs has missing entries; skipped"));
-    for (GameObject* go : roots) go->GetComponent<FireballLauncher>()->Shoot();
-    world.Frames(5);
-    for (GameObject* go : roots) EXPECT_EQ(go->GetComponent<FireballLauncher>()->Shots(), 0);
+    for (int i = 0; i < 300 && launcher->ShellsInFlight() > 0; ++i) world.Frame();
+    EXPECT_EQ(launcher->ShellsInFlight(), 0u);
 }
 
 // The jet's own zone burns and lifts a body standing in it while the jet is on, and stops at once

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/asset.h"
 #include "engine/core/gameobject.h"
 #include "engine/core/log.h"
@@ -17,6 +18,7 @@
 #include "game/damage/destruction.h"
 #include "game/damage/shrapnel.h"
 #include "game/effects/showhide/base_show_hide.h"
+#include "game/hazards/shot_source.h"
 #include "game/level/level_types.h"
 #include "tests/game/hazards/hazard_world.h"
 
@@ -186,6 +188,48 @@ TEST(Shooter, BadShellListsLoadWithAWarningAndFireNothing) {
         bool warned = false;
         for (const auto& l : log.Lines()) warned = warned || l.text.find("Gun") != std::string::npos;
         EXPECT_TRUE(warned) << c.name;
+    }
+}
+
+// Asked through its shot source (as a volcano asks), a shooter counts and sounds every shell that
+// leaves, once it leaves: a delayed shot sounds when it goes, a shooter with nothing to fire stays
+// silent. A designer range of sizes at zero or below flies shells of size 1 (a shell of no size
+// would have no collider).
+TEST(Shooter, ThroughItsShotSourceEveryShellThatLeavesIsCountedAndSounded) {
+    struct Case {
+        const char* name;
+        const char* fields;
+        int framesBefore;  // frames after the shot before the first look
+        int shots;
+        float scale;
+    } cases[] = {
+        {"at once", R"("MinScale": 0.5, "MaxScale": 0.5)", 1, 1, 0.5f},
+        {"no size", R"("MinScale": 0, "MaxScale": 0)", 1, 1, 1.0f},
+        {"delayed, not yet", R"("ShootDelay": 1)", 5, 0, 0},
+        {"delayed, gone", R"("ShootDelay": 0.1)", 10, 1, 1.0f},
+        {"nothing to fire", R"("ShellsPrefabs": [])", 5, 0, 0},
+    };
+    for (const Case& c : cases) {
+        HazardWorld world;
+        auto roots = world.Build(std::string(R"({"objects": [{"id": "gun", "name": "Gun", "transform": {"position": [0, 5]},
+            "components": [{"type": "AudioSource", "Clip": "sounds/whoosh.json", "PlayOnAwake": false},
+                           {"type": "Shooter", "ShellsPrefabs": ["@templates/hazards/RockShell"], "Sound": "#gun", )") +
+                                 c.fields + "}]}]}");
+        ASSERT_FALSE(roots.empty()) << c.name;
+        Shooter* gun = roots[0]->GetComponent<Shooter>();
+        auto* sound = roots[0]->GetComponent<AudioSource>();
+        ShotSourceRef ref;
+        ref.component = gun;
+        ASSERT_EQ(ref.Get(), static_cast<ShotSource*>(gun)) << c.name;
+        world.Frames(1);
+        ref.Get()->Shoot();
+        world.Frames(c.framesBefore);
+        EXPECT_EQ(gun->Shots(), c.shots) << c.name;
+        EXPECT_EQ(sound->isPlaying(), c.shots > 0) << c.name;
+        ASSERT_EQ(gun->Shells().size(), static_cast<size_t>(c.shots)) << c.name;
+        if (c.shots > 0) {
+            EXPECT_FLOAT_EQ(gun->Shells()[0]->transform()->localScale().x, c.scale) << c.name;
+        }
     }
 }
 

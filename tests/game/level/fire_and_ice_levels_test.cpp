@@ -13,6 +13,7 @@
 #include "game/autopilot/level_flight.h"
 #include "game/damage/ice.h"
 #include "game/hazards/eruptions.h"
+#include "game/hazards/shooter.h"
 #include "game/status/frozen_status.h"
 #include "tests/support/test_world.h"
 
@@ -48,7 +49,7 @@ TEST(FireGallery, AutopilotSlipsPastEachJetWhileItIsOut) {
             if (std::abs(at.x - x) < 0.65f + 0.7f && at.y < 5.2f) ++w.inBurningJet;
         }
         if (GameObject* v = GameObject::Find("Volcano"))
-            if (auto* l = v->GetComponentInChildren<FireballLauncher>()) w.fireballs = l->Shots();
+            if (auto* l = v->GetComponentInChildren<Shooter>()) w.fireballs = l->Shots();
     };
     LogCapture log;
     const FlightReport r = FlyLevel(rq);
