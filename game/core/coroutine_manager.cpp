@@ -160,30 +160,38 @@ RoutineHandle CoroutineManager::Register(const CoroutineLink& link, Routine rout
     return handle;
 }
 
+namespace {
+
+// A new key takes a node left by an earlier erase when there is one, so a steady flow of
+// routines allocates nothing once warm.
+template <class Map>
+void EmplaceReusing(Map& map, std::vector<typename Map::node_type>& spare, const typename Map::key_type& key,
+                    const typename Map::mapped_type& value) {
+    if (spare.empty()) {
+        map.emplace(key, value);
+        return;
+    }
+    typename Map::node_type node = std::move(spare.back());
+    spare.pop_back();
+    node.key() = key;
+    node.mapped() = value;
+    map.insert(std::move(node));
+}
+
+}  // namespace
+
 void CoroutineManager::Insert(const CoroutineLink& link, const Entry& entry) {
     if (auto it = _coroutineMap.find(link); it != _coroutineMap.end()) {
         EraseHandle(it->second.handle.Id());
         it->second = entry;
-    } else if (!_spareLinkNodes.empty()) {
-        LinkMap::node_type node = std::move(_spareLinkNodes.back());
-        _spareLinkNodes.pop_back();
-        node.key() = link;
-        node.mapped() = entry;
-        _coroutineMap.insert(std::move(node));
     } else {
-        _coroutineMap.emplace(link, entry);
+        EmplaceReusing(_coroutineMap, _spareLinkNodes, link, entry);
     }
     const RoutineState* id = entry.handle.Id();
     if (auto it = _byHandle.find(id); it != _byHandle.end()) {
         it->second = link;
-    } else if (!_spareHandleNodes.empty()) {
-        HandleMap::node_type node = std::move(_spareHandleNodes.back());
-        _spareHandleNodes.pop_back();
-        node.key() = id;
-        node.mapped() = link;
-        _byHandle.insert(std::move(node));
     } else {
-        _byHandle.emplace(id, link);
+        EmplaceReusing(_byHandle, _spareHandleNodes, id, link);
     }
 }
 
