@@ -61,7 +61,7 @@ struct Pool {
             while (Block* b = heads[c]) {
                 TF_UNPOISON(b, size);
                 heads[c] = b->next;
-                ::operator delete(b, size);
+                ::operator delete(b);
             }
             held[c] = 0;
         }
@@ -100,12 +100,12 @@ void Free(void* p, std::size_t bytes) noexcept {
     if (!p) return;
     const std::size_t cls = ClassOf(bytes);
     if (cls == kClasses) {
-        ::operator delete(p, bytes);
+        ::operator delete(p);
         return;
     }
     const std::size_t size = SizeOf(cls);
     if (t_poolGone || t_pool.held[cls] >= MaxHeld(cls)) {
-        ::operator delete(p, size);
+        ::operator delete(p);
         return;
     }
     Pool& pool = t_pool;
